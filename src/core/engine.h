@@ -1,0 +1,53 @@
+// The engine: the one place where every record of a run lives. A test makes a fresh Engine
+// over the headless platform; subsystems reach each other through it.
+#pragma once
+
+#include <random>
+#include <span>
+#include <string_view>
+
+#include "audio/channels.h"
+#include "core/control.h"
+#include "core/script.h"
+#include "core/startup_state.h"
+#include "core/variables.h"
+#include "graphics/stage.h"
+#include "host/host.h"
+#include "persist/persist.h"
+#include "platform/platform.h"
+#include "text/message_window.h"
+#include "text/waits.h"
+
+namespace korv {
+
+struct Engine {
+  explicit Engine(Platform& platform) : platform(platform) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+  StartupState startup;
+  CoreSettings settings;
+  Script script;
+  Variables vars;
+  CallStack calls;
+  Traps traps;
+  Hooks hooks;
+  Results results;
+  Stage stage;
+  MessageWindow text;
+  Waits waits;
+  Persist persist;
+  Channels sound;
+  Host host;
+  std::mt19937 random;
+  std::uint64_t statementsSinceYield = 0;
+};
+
+using Command = void (*)(Engine&);
+struct CommandEntry {
+  std::string_view name;
+  Command run;
+};
+
+}  // namespace korv

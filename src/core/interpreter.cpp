@@ -1,0 +1,288 @@
+#include "core/interpreter.h"
+
+#include "core/dispatch.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/labels.h"
+#include "core/lead_byte.h"
+#include "core/readers.h"
+#include "core/startup.h"
+#include "text/page_log.h"
+
+namespace korv {
+namespace {
+
+// The assembly buffer of a text line holds 500 bytes with its terminator.
+constexpr std::size_t kTextLineCapacity = 499;
+// How many statements run between two WhileBusy calls.
+constexpr std::uint32_t kStatementsPerYield = 4096;
+
+struct LoopState {
+  bool definitionBlock = false;
+  bool hookDone = false;
+};
+
+unsigned char At(const Engine& engine, std::int32_t offset) {
+  return engine.script.buffer.At(offset);
+}
+
+void FireClickTrap(Engine& engine, bool clearFlags) {
+  Traps& traps = engine.traps;
+  if (traps.clickState == 2) return;
+  if (traps.clickState == 1) {
+    traps.clickState = 2;
+  } else {
+    JumpToLabel(engine, traps.clickLabel);
+    traps.clickLabel.clear();
+  }
+  if (clearFlags) engine.waits.leftClick = engine.waits.rightClick = false;
+}
+
+void ServiceTraps(Engine& engine) {
+  Traps& traps = engine.traps;
+  if (traps.timerActive) {
+    if (!traps.timerLabel.empty() &&
+        engine.platform.clock.NowMs() - traps.deadline < 0x80000000u) {
+      if (traps.timerState == 1) {
+        traps.timerState = 2;
+      } else if (traps.timerState == 0) {
+        JumpToLabel(engine, traps.timerLabel);
+        traps.timerLabel.clear();
+      }
+    }
+    return;
+  }
+  if (traps.clickLabel.empty()) return;
+  if (engine.platform.window.TakePendingEvent(EventType::kLeftUp)) {
+    // The release never reaches the window procedure: state 1 clears the flags, state 0
+    // jumps without touching them.
+    if (traps.clickState == 1) {
+      traps.clickState = 2;
+      engine.waits.leftClick = engine.waits.rightClick = false;
+    } else if (traps.clickState == 0) {
+      JumpToLabel(engine, traps.clickLabel);
+      traps.clickLabel.clear();
+    }
+    return;
+  }
+  const Waits& waits = engine.waits;
+  if ((traps.firesInSkipMode && waits.skipMode) || waits.leftClick ||
+      (waits.rightClick && (traps.lrFlag || traps.rFlag)))
+    FireClickTrap(engine, true);
+}
+
+void MarkRead(Engine& engine) {
+  std::vector<std::uint8_t>& flags = engine.persist.readFlags;
+  if (flags.empty()) return;
+  const std::uint32_t i = static_cast<std::uint32_t>(engine.script.cursor);
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << (i % 8));
+  const bool inside = i / 8 < flags.size();
+  if (engine.waits.readOnlySkip && (!inside || !(flags[i / 8] & bit)))
+    engine.waits.skipMode = false;
+  if (inside) flags[i / 8] |= bit;
+}
+
+// "[" (or a converted "【") at the cursor: the tag goes to the pretextgosub routine, which
+// reads it with gettag and returns behind it.
+void RunTagHook(Engine& engine, LoopState& loop, bool converted) {
+  std::int32_t& cursor = engine.script.cursor;
+  if (!converted && At(engine, cursor + 1) == '[') ++cursor;
+  MessageWindow& text = engine.text;
+  if (text.lastTagHookOffset == cursor && text.lastTagHookTagsTaken == text.tagsTaken)
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kPretextTagRepeated);
+  text.lastTagHookOffset = cursor;
+  text.lastTagHookTagsTaken = text.tagsTaken;
+
+  std::string tag;
+  for (std::int32_t p = cursor + 1; At(engine, p) != ']'; ++p) {
+    const unsigned char c = At(engine, p);
+    if (c == 0 || c == '\n')
+      ReportScriptError(engine, Msg::kCaptionError, Msg::kPretextTagUnclosed);
+    tag += static_cast<char>(c);
+  }
+  PushReturn(engine, cursor, Msg::kHookOverflow);
+  AppendPageLogTag(engine, tag);
+  JumpToLabel(engine, engine.hooks.pretextgosub.label);
+  engine.persist.savePointOn = false;
+  loop.hookDone = true;
+}
+
+// Overwrites 【 … 】 (code page 932) with [[ … ]] in the script, once.
+void ConvertBrackets(Engine& engine) {
+  std::string& text = engine.script.buffer.text;
+  std::int32_t& cursor = engine.script.cursor;
+  text[cursor] = text[cursor + 1] = '[';
+  ++cursor;
+  for (std::int32_t p = cursor + 1; At(engine, p) != 0 && At(engine, p + 1) != 0; ++p) {
+    if (At(engine, p) == 0x81 && At(engine, p + 1) == 0x7A) {
+      text[p] = text[p + 1] = ']';
+      break;
+    }
+  }
+}
+
+void Append(Engine& engine, std::string& line, std::string_view bytes) {
+  if (line.size() + bytes.size() > kTextLineCapacity)
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kTextLineTooLong);
+  line += bytes;
+}
+
+std::string AssembleTextLine(Engine& engine) {
+  std::int32_t& cursor = engine.script.cursor;
+  std::string line;
+  bool inBraces = false;
+  for (;;) {
+    const unsigned char c = At(engine, cursor);
+    if (c == 0 || c == '\n') break;
+    if (IsLeadByte(c)) {
+      // A lead byte cut off by the line end stands alone.
+      const unsigned char trail = At(engine, cursor + 1);
+      const int width = trail == 0 || trail == '\n' ? 1 : 2;
+      Append(engine, line, std::string_view(engine.script.buffer.text.c_str() + cursor, width));
+      cursor += width;
+      continue;
+    }
+    if (c == '{' || c == '}') {
+      inBraces = c == '{';
+    } else if (!inBraces) {
+      if (engine.hooks.textgosub.on && (c == '@' || c == '\\')) {
+        Append(engine, line, std::string(1, static_cast<char>(c)));
+        ++cursor;
+        return line;
+      }
+      if (c == '$') {
+        Append(engine, line, EvalString(engine));
+        continue;
+      }
+      if ((c == '%' || c == '?') && !(cursor >= 2 && At(engine, cursor - 2) == '!')) {
+        std::string digits;
+        AppendFullWidthNumber(digits, ReadNumberTerm(engine));
+        Append(engine, line, digits);
+        continue;
+      }
+    }
+    Append(engine, line, std::string(1, static_cast<char>(c)));
+    ++cursor;
+  }
+  const CoreSettings& settings = engine.settings;
+  if (settings.linepage) Append(engine, line, "\\");
+  if (settings.linepage2)
+    Append(engine, line,
+           engine.text.line < engine.text.lineCount - settings.linepage2Lines ? "@" : "\\");
+  return line;
+}
+
+void RunTextLine(Engine& engine, LoopState& loop) {
+  std::int32_t& cursor = engine.script.cursor;
+  const bool startsLine = cursor == 0 || At(engine, cursor - 1) == '\n' ||
+                          At(engine, cursor - 1) == '\r';
+  if (!loop.hookDone && engine.hooks.pretextgosub.on && startsLine) {
+    PushReturn(engine, cursor, Msg::kHookOverflow);
+    AppendPageLogTag(engine, "");
+    JumpToLabel(engine, engine.hooks.pretextgosub.label);
+    engine.persist.savePointOn = false;
+    loop.hookDone = true;
+    return;
+  }
+  if (loop.definitionBlock)
+    ReportScriptError(engine, Msg::kCaptionDefineBlockError, Msg::kTextInDefineBlock);
+  loop.hookDone = false;
+  const std::string line = AssembleTextLine(engine);
+  DisplayText(engine, line);
+  if (engine.waits.resetAfterWait) {
+    engine.waits.resetAfterWait = false;
+    EngineReset(engine);
+  }
+}
+
+// One statement; true when the loop ends after it.
+bool RunStatement(Engine& engine, LoopState& loop) {
+  std::int32_t& cursor = engine.script.cursor;
+  const unsigned char c = At(engine, cursor);
+  switch (c) {
+    case 0:
+      ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
+    case '\t': case '\n': case ' ': case ':': case '~':
+      ++cursor;
+      return false;
+    case '*':
+      LogAdd(engine.vars.labelLog, ReadLabel(engine));
+      return false;
+    case ';':
+      while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
+      return false;
+    default:
+      break;
+  }
+  const Hooks& hooks = engine.hooks;
+  if (c == '[' && hooks.pretextgosub.on) {
+    RunTagHook(engine, loop, false);
+    return false;
+  }
+  if (c == 0x81 && At(engine, cursor + 1) == 0x79 && hooks.pretextgosub.on &&
+      engine.settings.zenkakko) {
+    ConvertBrackets(engine);
+    RunTagHook(engine, loop, true);
+    return false;
+  }
+  const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  if ((lower >= 'a' && lower <= 'z') || lower == '_') {
+    const std::string name = ReadName(engine);
+    DispatchCommand(engine, name, loop.definitionBlock);
+    return (loop.definitionBlock && engine.startup.gameStarted) ||
+           engine.startup.quitRequested;
+  }
+  RunTextLine(engine, loop);
+  return false;
+}
+
+}  // namespace
+
+void AppendFullWidthNumber(std::string& out, std::int32_t value) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    out += "\xA3\xAD";
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('\xB0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) {
+    out += '\xA3';
+    out += digits[--count];
+  }
+}
+
+void RunInterpreter(Engine& engine, bool definitionBlock) {
+  LoopState loop;
+  loop.definitionBlock = definitionBlock;
+  if (definitionBlock) {
+    JumpToLabel(engine, "define");
+    engine.traps.clickLabel.clear();
+    engine.startup.gameStarted = false;
+  }
+  SkipBlanks(engine);
+  if (engine.startup.restartRequested) return;
+  for (;;) {
+    if (engine.waits.resetPending) {
+      EngineReset(engine);
+      engine.waits.resetPending = false;
+    }
+    ServiceTraps(engine);
+    if (!definitionBlock && engine.text.column == 0 && engine.text.line == 0 &&
+        engine.persist.savePointOn)
+      TakeSnapshot(engine);
+    MarkRead(engine);
+    if (RunStatement(engine, loop)) return;
+    if (engine.startup.restartRequested) return;
+    if (++engine.statementsSinceYield >= kStatementsPerYield) {
+      engine.statementsSinceYield = 0;
+      engine.platform.window.WhileBusy();
+    }
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,186 @@
+// Loops and conditions: for, next, break, if, notif.
+#include <cstring>
+
+#include "core/core_commands.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/labels.h"
+#include "core/readers.h"
+
+namespace korv {
+namespace {
+
+unsigned char At(const Engine& engine, std::int32_t offset) {
+  return engine.script.buffer.At(offset);
+}
+
+[[noreturn]] void BadFor(Engine& engine) {
+  ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadFor);
+}
+
+bool LoopFinished(std::int32_t value, std::int32_t limit, std::int32_t step) {
+  return (value > limit && step > 0) || (value < limit && step < 0);
+}
+
+// Moves behind the first statement that begins with `next`, whatever loop it belongs to.
+void SkipToNext(Engine& engine) {
+  std::int32_t& cursor = engine.script.cursor;
+  for (;;) {
+    if (ReadName(engine) == "next") return;
+    while (At(engine, cursor) != 0 && At(engine, cursor) != ':' && At(engine, cursor) != '\n')
+      ++cursor;
+    if (At(engine, cursor) == 0) return;
+    ++cursor;
+  }
+}
+
+void PopLoopFrame(Engine& engine) { engine.calls.count -= 4; }
+
+void SkipLine(Engine& engine) {
+  std::int32_t& cursor = engine.script.cursor;
+  while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
+  if (At(engine, cursor) == '\n') ++cursor;
+}
+
+enum class Condition { kFalse, kTrue, kEndsConditions };
+
+bool Compare(int order, std::string_view op) {
+  if (op == "=" || op == "==") return order == 0;
+  if (op == "!=" || op == "<>") return order != 0;
+  if (op == ">=") return order >= 0;
+  if (op == "<=") return order <= 0;
+  if (op == ">") return order > 0;
+  return order < 0;  // "<"
+}
+
+Condition ReadCondition(Engine& engine) {
+  std::int32_t& cursor = engine.script.cursor;
+  const unsigned char first = SkipBlanks(engine);
+  const bool definitionBlock = !engine.startup.gameStarted;
+  if (first == 'f' || first == 'l') {
+    if (ReadName(engine) != (first == 'f' ? "fchk" : "lchk"))
+      ReportScriptError(engine, Msg::kCaptionError, Msg::kBadCondition);
+    if (definitionBlock)
+      ReportScriptError(engine, Msg::kCaptionError, Msg::kFchkInDefineBlock);
+    const bool found = first == 'f' ? LogContains(engine.vars.fileLog, EvalString(engine))
+                                    : LogContains(engine.vars.labelLog, ReadLabel(engine));
+    return found ? Condition::kTrue : Condition::kFalse;
+  }
+  const bool strings = first == '"' || first == '$';
+  std::string leftText, rightText;
+  std::int32_t leftNumber = 0, rightNumber = 0;
+  if (strings)
+    leftText = EvalString(engine);
+  else
+    leftNumber = EvalNumber(engine);
+  SkipBlanks(engine);
+  const unsigned char a = At(engine, cursor), b = At(engine, cursor + 1);
+  std::string op;
+  if ((a == '=' && b == '=') || (a == '!' && b == '=') || (a == '<' && b == '>') ||
+      (a == '>' && b == '=') || (a == '<' && b == '=')) {
+    op = {static_cast<char>(a), static_cast<char>(b)};
+  } else if (a == '=' || a == '<' || a == '>') {
+    op = {static_cast<char>(a)};
+  } else if (a == '!') {
+    return Condition::kEndsConditions;
+  } else {
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadCondition);
+  }
+  cursor += static_cast<std::int32_t>(op.size());
+  int order;
+  if (strings) {
+    rightText = EvalString(engine);
+    const int c = std::strcmp(leftText.c_str(), rightText.c_str());  // unsigned bytes
+    order = c < 0 ? -1 : c > 0;
+  } else {
+    rightNumber = EvalNumber(engine);
+    order = leftNumber < rightNumber ? -1 : leftNumber > rightNumber;
+  }
+  return Compare(order, op) ? Condition::kTrue : Condition::kFalse;
+}
+
+// `if` runs the rest of the line when every condition holds, `notif` when none does.
+void RunConditional(Engine& engine, bool wantTrue) {
+  std::int32_t& cursor = engine.script.cursor;
+  bool previous = false;
+  for (;;) {
+    const Condition condition = ReadCondition(engine);
+    const bool value =
+        condition == Condition::kEndsConditions ? previous : condition == Condition::kTrue;
+    if (value != wantTrue) {
+      SkipLine(engine);
+      return;
+    }
+    if (condition == Condition::kEndsConditions) return;
+    previous = value;
+    if (SkipBlanks(engine) != '&') return;
+    cursor += At(engine, cursor + 1) == '&' ? 2 : 1;
+  }
+}
+
+}  // namespace
+
+void cmd_for(Engine& engine) {
+  CallStack& calls = engine.calls;
+  if (calls.count > CallStack::kCapacity - 4)
+    ReportScriptError(engine, Msg::kCaptionStackError, Msg::kForOverflow);
+  std::int32_t& cursor = engine.script.cursor;
+  if (SkipBlanks(engine) != '%') BadFor(engine);
+  ++cursor;
+  const int v = ReadVariableNumber(engine);
+  if (SkipBlanks(engine) != '=') BadFor(engine);
+  ++cursor;
+  engine.vars.num[v] = EvalNumber(engine);
+  ApplyLimits(engine.vars);
+  if (ReadName(engine) != "to") BadFor(engine);
+  const std::int32_t limit = EvalNumber(engine);
+  std::int32_t step = 1;
+  if (SkipBlanks(engine) == 's') {
+    if (ReadName(engine) != "step") BadFor(engine);
+    step = EvalNumber(engine);
+  }
+  calls.slots[calls.count++] = v;
+  calls.slots[calls.count++] = limit;
+  calls.slots[calls.count++] = step;
+  calls.slots[calls.count++] = -cursor;
+  if (LoopFinished(engine.vars.num[v], limit, step)) {
+    PopLoopFrame(engine);
+    SkipToNext(engine);
+  }
+}
+
+void cmd_next(Engine& engine) {
+  CallStack& calls = engine.calls;
+  if (!calls.TopIsLoopFrame() || calls.count < 4)
+    ReportScriptError(engine, Msg::kCaptionStackError, Msg::kNextWithoutFor);
+  const std::int32_t* frame = &calls.slots[calls.count - 4];
+  const int v = frame[0];
+  if (v < 0 || v >= kVariableCount)
+    ReportScriptError(engine, Msg::kCaptionStackError, Msg::kNextWithoutFor);
+  const std::int32_t limit = frame[1], step = frame[2], body = -frame[3];
+  std::int32_t& value = engine.vars.num[v];
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                    static_cast<std::uint32_t>(step));
+  ApplyLimits(engine.vars);
+  if (LoopFinished(value, limit, step))
+    PopLoopFrame(engine);
+  else
+    engine.script.cursor = body;
+}
+
+void cmd_break(Engine& engine) {
+  if (!engine.calls.TopIsLoopFrame() || engine.calls.count < 4)
+    ReportScriptError(engine, Msg::kCaptionStackError, Msg::kBreakWithoutFor);
+  if (SkipBlanks(engine) == '*') {
+    PopLoopFrame(engine);
+    JumpToLabel(engine, ReadLabel(engine));
+    return;
+  }
+  SkipToNext(engine);
+  PopLoopFrame(engine);
+}
+
+void cmd_if(Engine& engine) { RunConditional(engine, true); }
+void cmd_notif(Engine& engine) { RunConditional(engine, false); }
+
+}  // namespace korv

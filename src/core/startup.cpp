@@ -1,0 +1,164 @@
+#include "core/startup.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <sstream>
+
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/interpreter.h"
+#include "core/labels.h"
+#include "core/script_loader.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace {
+
+// The file whose presence turns on the author's debug features.
+constexpr const char* kDebugMarkerFile = "korvdebug.txt";
+constexpr int kHousekeepingTimer = 1;
+
+void ReadConfig(Engine& engine) {
+  const auto text = engine.platform.files.ReadText("config.txt");
+  if (!text) return;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, 9, "cdfadeoff") == 0) engine.startup.cdFadeOff = true;
+}
+
+int GlobalBorder(const Engine& engine) {
+  return std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+}
+
+void ClearLocalVariables(Engine& engine) {
+  for (int i = 0; i < GlobalBorder(engine); ++i) {
+    engine.vars.num[i] = 0;
+    engine.vars.str[i].clear();
+  }
+}
+
+// Everything from the restart point on: the script is read anew and the definition block
+// runs again.
+void RunPass(Engine& engine) {
+  StartupState& startup = engine.startup;
+  Script& script = engine.script;
+  script.userCommands.clear();
+  script.userCommandSet.clear();
+  engine.vars.ClearLimits();
+  engine.vars.arrays.clear();
+  engine.waits.readOnlySkip = true;
+  engine.waits.leftClick = engine.waits.rightClick = false;
+  engine.waits.resetPending = engine.waits.resetAfterWait = false;
+  engine.traps = Traps{};
+  engine.hooks = Hooks{};
+  engine.settings = CoreSettings{};
+  script.labels = LabelTable{};
+  engine.random.seed(engine.platform.clock.NowMs());
+  StopAllSound(engine, true);
+
+  LoadScript(engine);
+  CreateScreenSurfaces(engine);
+  ClearLocalVariables(engine);
+  LoadGlobalVariables(engine);
+  engine.vars.numAliases = {};
+  engine.vars.strAliases = {};
+  startup.restartRequested = false;
+
+  BuildLabelTable(engine);
+  RunInterpreter(engine, true);
+
+  Window& window = engine.platform.window;
+  window.Show();
+  RepaintWindow(engine);
+  engine.platform.clock.SleepMs(500);
+  window.StartTimer(kHousekeepingTimer, 30);
+  startup.firstPass = false;
+
+  for (;;) {
+    EngineReset(engine);
+    engine.platform.clock.SleepMs(5);
+    RunInterpreter(engine, false);
+    if (startup.restartRequested) return;
+    if (startup.quitRequested) throw RunStop{RunStop::Reason::kWindowClosed};
+  }
+}
+
+void Initialise(Engine& engine) {
+  engine.random.seed(engine.platform.clock.NowMs());
+  ReadConfig(engine);
+  engine.startup.debugMarker = engine.platform.files.Exists(kDebugMarkerFile);
+  engine.startup.restartRequested = false;
+  for (;;) RunPass(engine);
+}
+
+// What every end of a run does, in order: sound stops, the window goes.
+void ShutDown(Engine& engine) {
+  engine.sound.fadeOutMs = engine.sound.cdFadeOutMs = 0;
+  StopAllSound(engine, true);
+  engine.platform.window.StopTimer(kHousekeepingTimer);
+  engine.platform.window.Destroy();
+}
+
+}  // namespace
+
+void EngineReset(Engine& engine) {
+  const int fadeOut = engine.sound.fadeOutMs, cdFadeOut = engine.sound.cdFadeOutMs;
+  engine.sound.fadeOutMs = engine.sound.cdFadeOutMs = 0;
+  StopAllSound(engine, true);
+  engine.startup.audioThreadStarted = true;
+  engine.sound.fadeOutMs = fadeOut;
+  engine.sound.cdFadeOutMs = cdFadeOut;
+
+  ResetMessageWindow(engine);
+  ResetStage(engine);
+  engine.waits.skipMode = engine.waits.autoMode = false;
+  engine.persist.savePointOn = true;
+
+  engine.traps.clickLabel.clear();
+  engine.traps.timerLabel.clear();
+  engine.traps.clickValueArmed = false;
+  ClearLocalVariables(engine);
+  JumpToLabel(engine, "start");
+  engine.calls.count = 0;
+}
+
+int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd) {
+  auto engine = std::make_unique<Engine>(platform);
+  platform.window.SetEventHandler(
+      [&engine](const WindowEvent& event) { HandleWindowEvent(*engine, event); });
+  int status = 0;
+  try {
+    Initialise(*engine);
+  } catch (const ScriptError& error) {
+    platform.dialogs.ShowScriptError(error.report);
+    status = 1;
+  } catch (const RunStop& stop) {
+    switch (stop.reason) {
+      case RunStop::Reason::kEnd:
+        platform.transcript.Record("end");
+        break;
+      case RunStop::Reason::kInputExhausted:
+        platform.transcript.Record("input exhausted");
+        break;
+      case RunStop::Reason::kTimeout:
+        platform.transcript.Record("timeout");
+        status = 3;
+        break;
+      case RunStop::Reason::kWindowClosed:
+        break;
+    }
+  }
+  try {
+    ShutDown(*engine);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "korv: shutting down: %s\n", error.what());
+  } catch (...) {
+    // Nothing more is shown once the run is over.
+  }
+  platform.window.SetEventHandler({});
+  if (atEnd) atEnd(*engine);
+  return status;
+}
+
+}  // namespace korv

@@ -1,0 +1,21 @@
+// Persistent state the interpreter touches: read flags and the save point.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace korv {
+
+struct Engine;
+
+struct Persist {
+  std::vector<std::uint8_t> readFlags;  // one bit per script byte; empty when not kept
+  bool savePointOn = true;
+};
+
+// Takes the snapshot of the game state at the first cell of a page.
+void TakeSnapshot(Engine& engine);
+// Reads the global variables (indices at or above the border) from disk.
+void LoadGlobalVariables(Engine& engine);
+
+}  // namespace korv

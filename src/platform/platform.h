@@ -1,0 +1,147 @@
+// The one interface between the engine and the operating system. The engine sees only these
+// classes; src/platform/gtk/ and src/platform/headless/ implement them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+class GameFiles;
+
+// A view of a 24-bit blue-green-red picture with bottom-up rows (the DisplayFrame's layout).
+struct FrameView {
+  const std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes per row, a multiple of 4
+};
+
+// Screen rectangle with inclusive bounds, top-down coordinates.
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Key codes the engine tests. The values are the classic PC virtual-key numbers because
+// scripts can observe them.
+namespace key {
+inline constexpr int kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
+                     kControl = 0x11, kAlt = 0x12, kEscape = 0x1B, kSpace = 0x20,
+                     kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25,
+                     kUp = 0x26, kRight = 0x27, kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E,
+                     kF1 = 0x70, kF10 = 0x79, kF12 = 0x7B;
+// Letters and digits are their upper-case ASCII codes ('A' … 'Z', '0' … '9').
+}  // namespace key
+
+enum class EventType {
+  kKeyDown,      // key = key code
+  kKeyUp,        // key = key code
+  kCharacter,    // character = the typed character (ASCII or code page 936 double byte)
+  kLeftDown,     // x, y = position in game screen coordinates
+  kLeftUp,
+  kRightDown,
+  kRightUp,
+  kMouseMove,
+  kWheel,        // value = signed delta, positive away from the player (120 per notch)
+  kMenuCommand,  // value = menu command identifier (40001 …)
+  kTimer,        // value = timer identifier
+  kClose,        // the player asked to close the window
+};
+
+struct WindowEvent {
+  EventType type = EventType::kTimer;
+  int x = 0, y = 0;
+  int key = 0;
+  int character = 0;
+  int value = 0;
+};
+
+// How long PumpOneMessage sleeps before it looks for an event.
+enum class PumpSleep { kTwoMs, kFiveMs, kNone };
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // The engine's window procedure; every dispatched event goes through it.
+  virtual void SetEventHandler(std::function<void(const WindowEvent&)> handler) = 0;
+  // Client area size; the window is centred on the monitor.
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual void SetCaption(std::string_view cp936Text) = 0;
+  virtual void Show() = 0;
+  // Copies the rectangle of the frame to the window (a partial update or a full repaint).
+  virtual void Present(const FrameView& frame, const Rect& area) = 0;
+  // Sleeps as asked, then dispatches at most one pending event; true when one was handled.
+  virtual bool PumpOneMessage(PumpSleep sleep) = 0;
+  // Removes the first pending event of that type from the queue; true when there was one.
+  virtual bool TakePendingEvent(EventType type) = 0;
+  // Removes every pending event of that type.
+  virtual void DiscardPendingEvents(EventType type) = 0;
+  // Queues an event for a later pump (menu commands posted by the engine).
+  virtual void PostEvent(const WindowEvent& event) = 0;
+  // Whether the key is held now (only while the game window has the focus).
+  virtual bool IsKeyDown(int keyCode) = 0;
+  virtual void StartTimer(int id, int intervalMs) = 0;
+  virtual void StopTimer(int id) = 0;
+  // The engine starts or stops waiting for the player (click, page, button wait, choice,
+  // dialog). The headless backend feeds input and writes frames here.
+  virtual void BeginPlayerWait() = 0;
+  virtual void EndPlayerWait() = 0;
+  // Called now and then while the script computes without waiting, so that a busy script
+  // keeps the window alive and a headless run can run out of virtual time.
+  virtual void WhileBusy() = 0;
+  virtual void Destroy() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::uint32_t NowMs() = 0;  // milliseconds, wraps around
+  virtual void SleepMs(int ms) = 0;
+};
+
+enum class MessageBoxKind { kOk, kOkError, kYesNo, kOkCancel };
+enum class MessageBoxAnswer { kOk, kYes, kNo, kCancel };
+
+// A script fault, ready to show: caption and message in code page 936, the location line
+// ("2.txt line:5") and the excerpt of the last lines up to the fault.
+struct ScriptErrorReport {
+  std::string caption;
+  std::string message;
+  std::string location;
+  std::string excerpt;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
+                                      MessageBoxKind kind) = 0;
+  virtual void ShowScriptError(const ScriptErrorReport& report) = 0;
+};
+
+// What the game shows, one record a line ("kind: details"); written only when asked for.
+class Transcript {
+ public:
+  virtual ~Transcript() = default;
+  virtual void Record(std::string_view kind, std::string_view cp936Details) = 0;
+  // A record without details ("end", "timeout").
+  virtual void Record(std::string_view kind) = 0;
+};
+
+// Ends a run from anywhere below the top of the run (platform or engine).
+struct RunStop {
+  enum class Reason { kEnd, kInputExhausted, kTimeout, kWindowClosed };
+  Reason reason;
+};
+
+struct Platform {
+  Window& window;
+  Clock& clock;
+  Dialogs& dialogs;
+  Transcript& transcript;
+  GameFiles& files;
+};
+
+}  // namespace korv
