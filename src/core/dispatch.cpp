@@ -1,31 +1,83 @@
 #include "core/dispatch.h"
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "audio/channels.h"
 #include "core/error.h"
 #include "core/labels.h"
+#include "core/readers.h"
 #include "core/startup.h"
 
 namespace korv {
 namespace {
 
-using CommandMap = std::unordered_map<std::string_view, Command>;
+// Every statement looks its command up here, so the table is an open-addressed array with
+// a cheap hash of the short names, filled once from every subsystem's table.
+class CommandMap {
+ public:
+  CommandMap() {
+    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands};
+    std::size_t count = 0;
+    for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
+    std::size_t capacity = 64;
+    while (capacity < count * 4) capacity *= 2;
+    slots_.resize(capacity);
+    mask_ = capacity - 1;
+    for (std::span<const CommandEntry> table : kCommandTables)
+      for (const CommandEntry& entry : table) Insert(entry);
+  }
 
-CommandMap MergeCommandTables() {
-  CommandMap map;
-  for (std::span<const CommandEntry> table : {kCoreCommands})
-    for (const CommandEntry& entry : table) map.emplace(entry.name, entry.run);
-  return map;
-}
+  Command Find(std::string_view name) const {
+    for (std::size_t i = Hash(name) & mask_;; i = (i + 1) & mask_) {
+      const CommandEntry& slot = slots_[i];
+      if (slot.run == nullptr) return nullptr;
+      if (slot.name == name) return slot.run;
+    }
+  }
+
+ private:
+
+  static std::size_t Hash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+
+  void Insert(const CommandEntry& entry) {
+    std::size_t i = Hash(entry.name) & mask_;
+    while (slots_[i].run != nullptr && slots_[i].name != entry.name) i = (i + 1) & mask_;
+    slots_[i] = entry;
+  }
+
+  std::vector<CommandEntry> slots_;
+  std::size_t mask_ = 0;
+};
 
 }  // namespace
 
 Command FindCommand(std::string_view name) {
-  static const CommandMap commands = MergeCommandTables();  // immutable once merged
-  const auto found = commands.find(name);
-  return found == commands.end() ? nullptr : found->second;
+  static const CommandMap commands;  // immutable once merged
+  return commands.Find(name);
+}
+
+void DispatchAtCursor(Engine& engine, bool definitionBlock) {
+  Script& script = engine.script;
+  const std::int32_t at = script.cursor;
+  CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
+  if (slot.offset == at && !engine.waits.resetAfterWait) {
+    script.cursor = slot.next;
+    slot.run(engine);
+    return;
+  }
+  const std::string name = ReadName(engine);
+  Command builtin = nullptr;
+  if (!name.empty() && name[0] == '_')
+    builtin = FindCommand(std::string_view(name).substr(1));
+  else if (!script.userCommandSet.contains(name))
+    builtin = FindCommand(name);
+  if (builtin != nullptr && !engine.waits.resetAfterWait) slot = {at, script.cursor, builtin};
+  DispatchCommand(engine, name, definitionBlock);
 }
 
 void DispatchCommand(Engine& engine, std::string_view name, bool /*definitionBlock*/) {

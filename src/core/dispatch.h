@@ -8,6 +8,8 @@
 
 namespace korv {
 
+// Reads the command name at the cursor and runs the command.
+void DispatchAtCursor(Engine& engine, bool definitionBlock);
 void DispatchCommand(Engine& engine, std::string_view name, bool definitionBlock);
 // The built-in command of that exact name, or nullptr.
 Command FindCommand(std::string_view name);

@@ -227,8 +227,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   }
   const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
   if ((lower >= 'a' && lower <= 'z') || lower == '_') {
-    const std::string name = ReadName(engine);
-    DispatchCommand(engine, name, loop.definitionBlock);
+    DispatchAtCursor(engine, loop.definitionBlock);
     return (loop.definitionBlock && engine.startup.gameStarted) ||
            engine.startup.quitRequested;
   }

@@ -29,12 +29,27 @@ struct LabelTable {
   std::unordered_map<std::string, std::int32_t> offsets;
 };
 
+struct Engine;
+
+// The command found at a statement's offset, so a loop does not read and look up the same
+// name on every pass. Only built-in commands are kept; defsub and a new script clear it.
+struct CachedCommand {
+  std::int32_t offset = -1;
+  std::int32_t next = 0;  // behind the name and the blanks after it
+  void (*run)(Engine&) = nullptr;
+};
+inline constexpr std::size_t kCommandCacheSize = 4096;
+
 struct Script {
   ScriptBuffer buffer;
   std::int32_t cursor = 0;  // the ScriptCursor
+  int termNesting = 0;      // depth of the term readers, bounded so no script overflows the stack
   LabelTable labels;
   std::vector<std::string> userCommands;  // in declaration order, lower case
   std::unordered_set<std::string> userCommandSet;
+  std::array<CachedCommand, kCommandCacheSize> commandCache{};
+
+  void ForgetCachedCommands() { commandCache.fill(CachedCommand{}); }
 };
 
 }  // namespace korv

@@ -68,8 +68,9 @@ GameRun RunGameFolder(const fs::path& folder) {
 std::vector<std::string> GameFolders() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(KORV_TEST_GAMES))
-    if (entry.is_directory() && fs::exists(entry.path() / "expect.transcript"))
+    if (entry.is_directory() && fs::exists(entry.path() / "expect.transcript")) {
       names.push_back(entry.path().filename().string());
+    }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,7 +84,9 @@ TEST_P(GameTest, TranscriptVariablesAndStatusMatch) {
   if (fs::exists(folder / "expect.status")) expectedStatus = std::stoi(ReadFile(folder / "expect.status"));
   EXPECT_EQ(run.status, expectedStatus);
   EXPECT_EQ(run.transcript, ReadFile(folder / "expect.transcript"));
-  if (fs::exists(folder / "expect.vars")) EXPECT_EQ(run.vars, ReadFile(folder / "expect.vars"));
+  if (fs::exists(folder / "expect.vars")) {
+    EXPECT_EQ(run.vars, ReadFile(folder / "expect.vars"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GameTest, testing::ValuesIn(GameFolders()),

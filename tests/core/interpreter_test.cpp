@@ -1,0 +1,179 @@
+// The interpreter loop: statements, text-line assembly, hooks, traps, resets.
+#include <gtest/gtest.h>
+
+#include "core/interpreter.h"
+#include "support/game_run.h"
+
+namespace korv::test {
+namespace {
+
+std::string Game(const std::string& define, const std::string& body) {
+  return "*define\n" + define + "game\n*start\n" + body + "\nend\n";
+}
+
+std::string TextRecords(const std::string& transcript) {
+  std::string texts;
+  std::istringstream lines(transcript);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("text: ", 0) == 0) texts += line.substr(6) + "|";
+  return texts;
+}
+
+TEST(Interpreter, FullWidthNumbers) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "０"}, {7, "７"}, {-25, "－２５"}, {1000, "１０００"},
+      {INT32_MIN, "－２１４７４８３６４８"}};
+  for (const auto& [value, expected] : cases) {
+    std::string out;
+    AppendFullWidthNumber(out, value);
+    EXPECT_EQ(Cp936ToUtf8(out), expected) << value;
+  }
+}
+
+TEST(Interpreter, TextLineAssembly) {
+  const GameResult result = RunScript(Game("",
+                                           "mov %1,-25\nmov $2,\"ab\"\n"
+                                           "「x$2 y%1@\n"
+                                           "「$2 and more\n"
+                                           "「{%1 $2}!s%1 %1:~;\n"
+                                           "  「leading blanks\n"
+                                           "1 starts with a digit"));
+  EXPECT_EQ(TextRecords(result.transcript),
+            "「xaby－２５@|「aband more|「{%1 $2}!s%1 －２５:~;|「leading blanks|"
+            "1 starts with a digit|");
+}
+
+TEST(Interpreter, SeparatorsLabelsAndCase) {
+  const GameResult result = RunScript(Game("", "GoTo *a\n*a\nmov %1,1:*b:mov %2,2~mov %3,3\n"
+                                               "if lchk *b mov %4,1"));
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_EQ(result.num[1] + result.num[2] + result.num[3], 6);
+  EXPECT_EQ(result.num[4], 1);  // the label after ":" ran as a label statement and was logged
+}
+
+TEST(Interpreter, PretextHookRunsOncePerLineStart) {
+  const GameResult result = RunScript(Game("", "pretextgosub *p\n「one\n「two: mov %2,1\n"
+                                               "mov %3,1:「three\nend\n*p\nadd %1,1\nreturn"));
+  EXPECT_EQ(TextRecords(result.transcript), "「one|「two: mov ０,1|「three|");
+  EXPECT_EQ(result.num[1], 2);  // not for the text after ":"
+  EXPECT_EQ(result.num[2], 0);
+}
+
+TEST(Interpreter, TextgosubCutsLinesAtWaits) {
+  const GameResult result = RunScript(Game("", "textgosub *t\n「abc@「def\\\nend\n*t\nreturn"));
+  EXPECT_EQ(TextRecords(result.transcript), "「abc@|「def\\|");
+}
+
+TEST(Interpreter, LinepageMarkers) {
+  EXPECT_EQ(TextRecords(RunScript(Game("linepage\n", "「a")).transcript), "「a\\|");
+  EXPECT_EQ(TextRecords(RunScript(Game("linepage2 2\n", "「a")).transcript), "「a@|");
+  EXPECT_EQ(TextRecords(RunScript(Game("linepage2 16\n", "「a")).transcript), "「a\\|");
+}
+
+TEST(Interpreter, UserCommandsReplaceBuiltinsButUnderscoreReachesThem) {
+  const GameResult result = RunScript(Game("defsub mov\n",
+                                           "mov\n_mov %2,5\nend\n*mov\n_mov %1,1\nreturn"));
+  EXPECT_EQ(result.num[1], 1);
+  EXPECT_EQ(result.num[2], 5);
+}
+
+TEST(Interpreter, UserCommandWithoutGetparamLeavesItsArguments) {
+  const GameResult result =
+      RunScript(Game("defsub f\n", "f「rest of the line\nend\n*f\nreturn"));
+  EXPECT_EQ(TextRecords(result.transcript), "「rest of the line|");
+}
+
+TEST(Interpreter, ForSkipsToTheFirstNext) {
+  const GameResult result = RunScript(
+      Game("", "for %1 = 5 to 1\nfor %2 = 1 to 3\nadd %3,1\nnext\nadd %4,1\nnext"));
+  // The outer body is skipped to behind the inner `next`; the outer `next` then finds no
+  // loop frame.
+  EXPECT_EQ(result.num[3], 0);
+  EXPECT_EQ(result.num[4], 1);
+  EXPECT_NE(result.transcript.find("next文和for文没有正确对应。"), std::string::npos);
+}
+
+TEST(Interpreter, ResetClearsLocalsAndKeepsGlobals) {
+  const GameResult result = RunScript(Game("", "add %250,1\nadd %1,1\nif %250 < 3 reset"));
+  EXPECT_EQ(result.num[250], 3);
+  EXPECT_EQ(result.num[1], 1);
+}
+
+TEST(Interpreter, DefineresetRunsTheDefinitionBlockAgain) {
+  // Globals are read from disk again at each pass, so the game repeats until time runs out.
+  const GameResult result = RunScript(
+      "*define\nadd %300,1\ngame\n*start\n「pass%300\ndefinereset\n「never\nend\n", "", 2000);
+  EXPECT_EQ(result.status, 3);
+  const std::string texts = TextRecords(result.transcript);
+  EXPECT_EQ(texts.rfind("「pass１|「pass１|「pass１|", 0), 0u) << texts;
+  EXPECT_EQ(texts.find("never"), std::string::npos);
+}
+
+TEST(Interpreter, TimerTrapFiresInABusyLoop) {
+  const GameResult result =
+      RunScript(Game("", "timertrap *t,100\n*loop\nadd %1,1\ngoto *loop\n*t\nmov %2,1"));
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_EQ(result.num[2], 1);
+  EXPECT_GT(result.num[1], 1000);
+}
+
+TEST(Interpreter, TimerTrapStopAndResume) {
+  const GameResult result = RunScript(Game(
+      "", "timertrap *t,10\ntimertrap stop\nfor %1 = 1 to 200000\nnext\nmov %2,1\n"
+          "timertrap resume\nmov %3,1\nend\n*t\nmov %4,1"));
+  EXPECT_EQ(result.num[2], 1);
+  EXPECT_EQ(result.num[3], 0);  // resume jumped
+  EXPECT_EQ(result.num[4], 1);
+}
+
+TEST(Interpreter, TimerTrapOffKeepsClickTrapsUnchecked) {
+  const GameResult result = RunScript(
+      Game("", "trap *c\ntimertrap *t,1000\ntimertrap off\n*loop\nadd %1,1\n"
+               "if %1 < 200000 goto *loop\nend\n*c\nmov %2,1\nend\n*t\nmov %3,1"),
+      "sleep 10\nclick\n");
+  EXPECT_EQ(result.num[2], 0);
+  EXPECT_EQ(result.num[3], 0);
+}
+
+TEST(Interpreter, ClickTrapJumpsOnAClick) {
+  const GameResult result = RunScript(
+      Game("", "trap *c\n*loop\nadd %1,1\ngoto *loop\n*c\nmov %2,1"), "sleep 50\nclick\n");
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_EQ(result.num[2], 1);
+}
+
+TEST(Interpreter, ClickTrapStopThenResume) {
+  const std::string body =
+      "trap *c\ntrap stop\nfor %1 = 1 to 400000\nnext\nmov %2,1\ntrap resume\nmov %3,1\n"
+      "end\n*c\nmov %4,1";
+  const GameResult clicked = RunScript(Game("", body), "sleep 10\nclick\n");
+  EXPECT_EQ(clicked.num[2], 1);
+  EXPECT_EQ(clicked.num[3], 0);
+  EXPECT_EQ(clicked.num[4], 1);
+  const GameResult quiet = RunScript(Game("", body));
+  EXPECT_EQ(quiet.num[3], 1);
+  EXPECT_EQ(quiet.num[4], 0);
+}
+
+TEST(Interpreter, LrTrapValueTakesTheNextClick) {
+  const GameResult result = RunScript(
+      Game("", "lr_trap_value %5\n*loop\nif %5 == 0 goto *loop"), "sleep 10\nrclick\n");
+  EXPECT_EQ(result.num[5], -1);
+}
+
+TEST(Interpreter, VoiceShorthands) {
+  const GameResult result = RunScript(Game("", "v01\ndvab\nmvtheme\nV02"));
+  EXPECT_NE(result.transcript.find("voice: voice\\01.wav\ndvoice: voice\\ab.wav\n"
+                                   "voice: voice\\theme.mp3\nvoice: voice\\02.wav\n"),
+            std::string::npos)
+      << result.transcript;
+}
+
+TEST(Interpreter, RunawayLoopEndsInTimeout) {
+  const GameResult result = RunScript(Game("", "*loop\ngoto *loop"), "", 100);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.transcript.find("timeout\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::test

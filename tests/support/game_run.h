@@ -1,0 +1,79 @@
+// Runs a whole game in this process over the headless backend: the script text (UTF-8 here,
+// written to the game folder as code page 936) and any other files go into a fresh folder.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/engine.h"
+#include "core/startup.h"
+#include "platform/codepage.h"
+#include "platform/headless/headless_backend.h"
+
+namespace korv::test {
+
+struct GameResult {
+  int status = -1;
+  std::string transcript;  // UTF-8
+  std::array<std::int32_t, kVariableCount> num{};
+  std::array<std::string, kVariableCount> str;  // UTF-8
+};
+
+class GameFolder {
+ public:
+  GameFolder() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("korv-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(path_);
+  }
+  ~GameFolder() { std::filesystem::remove_all(path_); }
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes bytes as they are.
+  void WriteBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  // Writes UTF-8 text as code page 936.
+  void WriteText(const std::string& name, const std::string& utf8) const {
+    WriteBytes(name, Utf8ToCp936(utf8));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline GameResult RunGameIn(const GameFolder& folder, const std::string& input = "",
+                            std::uint32_t maxTimeMs = 60000) {
+  std::ostringstream transcript;
+  HeadlessOptions options;
+  options.gameDir = folder.path();
+  options.inputText = input;
+  options.transcript = &transcript;
+  options.maxTimeMs = maxTimeMs;
+  HeadlessBackend backend(options);
+  GameResult result;
+  result.status = RunGame(backend.platform(), [&](const Engine& engine) {
+    result.num = engine.vars.num;
+    for (int i = 0; i < kVariableCount; ++i) result.str[i] = Cp936ToUtf8(engine.vars.str[i]);
+  });
+  result.transcript = transcript.str();
+  return result;
+}
+
+// A game of one file 0.txt holding the script.
+inline GameResult RunScript(const std::string& utf8Script, const std::string& input = "",
+                            std::uint32_t maxTimeMs = 60000) {
+  GameFolder folder;
+  folder.WriteText("0.txt", utf8Script);
+  return RunGameIn(folder, input, maxTimeMs);
+}
+
+}  // namespace korv::test
