@@ -278,8 +278,12 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
     if (RunStatement(engine, loop)) return;
     if (engine.startup.restartRequested) return;
     if (++engine.statementsSinceYield >= kStatementsPerYield) {
+      // A script that computes for long still lets the window handle its events.
       engine.statementsSinceYield = 0;
-      engine.platform.window.WhileBusy();
+      Window& window = engine.platform.window;
+      window.WhileBusy();
+      while (window.PumpOneMessage(PumpSleep::kNone)) {
+      }
     }
   }
 }

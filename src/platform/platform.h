@@ -88,8 +88,8 @@ class Window {
   // dialog). The headless backend feeds input and writes frames here.
   virtual void BeginPlayerWait() = 0;
   virtual void EndPlayerWait() = 0;
-  // Called now and then while the script computes without waiting, so that a busy script
-  // keeps the window alive and a headless run can run out of virtual time.
+  // Called now and then while the script computes without waiting (the engine then pumps
+  // the pending events), so that a headless run of a busy script uses up virtual time.
   virtual void WhileBusy() = 0;
   virtual void Destroy() = 0;
 };

@@ -1,0 +1,293 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace korv {
+namespace {
+
+// Windows folds letter case; we fold ASCII only, which also leaves the bytes of UTF-8 names
+// alone. Trail bytes of double-byte names fold the same way on both sides of a lookup.
+std::string FoldCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool HasHighBytes(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// "\" becomes "/", except as the second byte of a double-byte character (the second byte of
+// a code page 936 character can be 5C).
+std::string MapSeparators(std::string_view cp936Name) {
+  std::string out(cp936Name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      ++i;
+      continue;
+    }
+    if (c == '\\') out[i] = '/';
+  }
+  return out;
+}
+
+// The name ("/" separators) relative to the game folder with "." and ".." resolved; nothing
+// when it is empty, absolute, or climbs out of the folder.
+std::optional<std::string> NormaliseName(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.front() == '/') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':') return std::nullopt;  // "C:..."
+  std::vector<std::string_view> parts;
+  std::string_view rest(name);
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  if (parts.empty()) return std::nullopt;
+  std::string out;
+  for (std::string_view part : parts) {
+    if (!out.empty()) out += '/';
+    out += part;
+  }
+  return out;
+}
+
+// The script's spellings of a name to try, raw bytes first.
+std::vector<std::string> Candidates(std::string_view scriptName) {
+  std::vector<std::string> out;
+  std::string mapped = MapSeparators(scriptName);
+  if (auto raw = NormaliseName(mapped)) out.push_back(*raw);
+  if (HasHighBytes(mapped)) {
+    if (auto utf8 = NormaliseName(Cp936ToUtf8(mapped)); utf8 && (out.empty() || *utf8 != out[0]))
+      out.push_back(*utf8);
+  }
+  return out;
+}
+
+bool IsRegularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The last part of a name, usable as a file name in the game folder.
+std::string LastPart(std::string_view scriptName) {
+  std::string mapped = MapSeparators(scriptName);
+  std::size_t cut = mapped.find_last_of("/:");
+  std::string_view last(mapped);
+  if (cut != std::string::npos) last.remove_prefix(cut + 1);
+  if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string_view::npos)
+    return "_";
+  return Cp936ToUtf8(last);
+}
+
+}  // namespace
+
+std::string ToTextMode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\x1A') break;
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += c;
+  }
+  return out;
+}
+
+GameFiles::GameFiles(fs::path root) : root_(std::move(root)) {
+  if (root_.empty()) root_ = ".";
+}
+
+GameFiles::~GameFiles() {
+  if (!tempFolder_.empty()) {
+    std::error_code ec;
+    fs::remove_all(tempFolder_, ec);
+  }
+}
+
+// Files are keyed by their folded relative name; folders by the same with a trailing "/",
+// so that a file lookup never finds a folder.
+void GameFiles::BuildIndex() {
+  index_.clear();
+  indexed_ = true;
+  std::string prefix = root_.native();
+  if (prefix.back() != '/') prefix += '/';
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& path = it->path();
+    const std::string& native = path.native();
+    if (native.size() <= prefix.size() || native.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string relative = native.substr(prefix.size());
+    std::error_code typeError;
+    bool isFolder = it->is_directory(typeError);
+    std::string key = FoldCase(relative) + (isFolder ? "/" : "");
+    auto [slot, inserted] = index_.emplace(key, path);
+    // Two names differing only in case: keep the one that sorts first, whatever the
+    // directory order.
+    if (!inserted && path.native() < slot->second.native()) slot->second = path;
+  }
+}
+
+void GameFiles::Refresh() {
+  index_.clear();
+  indexed_ = false;
+}
+
+std::optional<fs::path> GameFiles::Lookup(const std::string& relative) {
+  if (!indexed_) BuildIndex();
+  auto it = index_.find(FoldCase(relative));
+  if (it != index_.end()) return it->second;
+  // Made since the index was built by someone who did not tell us: the exact spelling.
+  fs::path exact = root_ / relative;
+  if (IsRegularFile(exact)) {
+    index_.emplace(FoldCase(relative), exact);
+    return exact;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> GameFiles::Find(std::string_view scriptName) {
+  for (const std::string& candidate : Candidates(scriptName))
+    if (auto found = Lookup(candidate)) return found;
+  return std::nullopt;
+}
+
+std::optional<std::uintmax_t> GameFiles::Size(std::string_view scriptName) {
+  auto path = Find(scriptName);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  std::uintmax_t size = fs::file_size(*path, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+std::optional<std::string> GameFiles::ReadBinary(std::string_view scriptName) {
+  auto path = Find(scriptName);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> GameFiles::ReadText(std::string_view scriptName) {
+  auto bytes = ReadBinary(scriptName);
+  if (!bytes) return std::nullopt;
+  return ToTextMode(*bytes);
+}
+
+fs::path GameFiles::PathForWrite(std::string_view scriptName) {
+  if (auto existing = Find(scriptName)) return *existing;
+  std::vector<std::string> candidates = Candidates(scriptName);
+  if (candidates.empty()) {
+    // A name that would land outside the folder keeps only its last part.
+    return root_ / LastPart(scriptName);
+  }
+  // New files get the UTF-8 spelling (the last candidate), in an existing folder of any case.
+  const std::string& spelling = candidates.back();
+  std::size_t slash = spelling.find_last_of('/');
+  if (slash == std::string::npos) return root_ / spelling;
+  std::string leaf = spelling.substr(slash + 1);
+  for (const std::string& candidate : candidates) {
+    std::string folder = candidate.substr(0, candidate.find_last_of('/'));
+    if (!indexed_) BuildIndex();
+    auto it = index_.find(FoldCase(folder) + "/");
+    if (it != index_.end()) return it->second / leaf;
+  }
+  return root_ / spelling;
+}
+
+bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view bytes) {
+  fs::path target = PathForWrite(scriptName);
+  fs::path folder = target.parent_path();
+  std::string pattern = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.data(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.data());
+    return false;
+  }
+  // The rename itself must reach the disk for the new version to survive a crash.
+  int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  if (indexed_) {
+    std::string prefix = root_.native();
+    if (prefix.back() != '/') prefix += '/';
+    const std::string& native = target.native();
+    if (native.compare(0, prefix.size(), prefix) == 0)
+      index_.emplace(FoldCase(native.substr(prefix.size())), target);
+  }
+  return true;
+}
+
+const fs::path& GameFiles::TempFolder() {
+  if (!tempFolder_.empty()) return tempFolder_;
+  std::vector<std::string> bases;
+  if (const char* env = std::getenv("TMPDIR"); env && *env) bases.emplace_back(env);
+  bases.emplace_back("/tmp");
+  for (const std::string& base : bases) {
+    std::string pattern = base + (base.back() == '/' ? "" : "/") + "korv-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) continue;
+    ::chmod(name.data(), 0700);  // mkdtemp already does; say it where it matters
+    tempFolder_ = name.data();
+    break;
+  }
+  return tempFolder_;
+}
+
+}  // namespace korv

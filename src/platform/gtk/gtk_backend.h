@@ -1,0 +1,71 @@
+// The desktop platform over GTK 3. GTK itself stays behind this header so that the program's
+// start-up code does not see it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace korv {
+
+class GtkBackend final : public Window, public Clock, public Dialogs, public Transcript {
+ public:
+  // True when GTK could be started (there is a display). Call before constructing.
+  static bool Available();
+
+  explicit GtkBackend(std::filesystem::path gameDir, std::ostream* transcript = nullptr);
+  ~GtkBackend() override;
+  GtkBackend(const GtkBackend&) = delete;
+  GtkBackend& operator=(const GtkBackend&) = delete;
+
+  Platform& platform() { return platform_; }
+
+  // One copy of the program at a time: false when another copy holds the lock.
+  bool AcquireInstanceLock();
+
+  // Window
+  void SetEventHandler(std::function<void(const WindowEvent&)> handler) override;
+  void SetClientSize(int width, int height) override;
+  void SetCaption(std::string_view cp936Text) override;
+  void Show() override;
+  void Present(const FrameView& frame, const Rect& area) override;
+  bool PumpOneMessage(PumpSleep sleep) override;
+  bool TakePendingEvent(EventType type) override;
+  void DiscardPendingEvents(EventType type) override;
+  void PostEvent(const WindowEvent& event) override;
+  bool IsKeyDown(int keyCode) override;
+  void StartTimer(int id, int intervalMs) override;
+  void StopTimer(int id) override;
+  void BeginPlayerWait() override {}
+  void EndPlayerWait() override {}
+  void WhileBusy() override;
+  void Destroy() override;
+
+  // Clock
+  std::uint32_t NowMs() override;
+  void SleepMs(int ms) override;
+
+  // Dialogs
+  MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
+                              MessageBoxKind kind) override;
+  void ShowScriptError(const ScriptErrorReport& report) override;
+
+  // Transcript
+  void Record(std::string_view kind, std::string_view cp936Details) override;
+  void Record(std::string_view kind) override;
+
+  struct State;  // the GTK side, in gtk_backend.cpp
+
+ private:
+  GameFiles files_;
+  Platform platform_;
+  std::ostream* transcript_;
+  std::unique_ptr<State> state_;
+  int lockFd_ = -1;
+};
+
+}  // namespace korv

@@ -1,0 +1,305 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "platform/png_writer.h"
+
+namespace korv {
+namespace {
+
+// Every run starts at the same virtual time, so time-seeded randomness repeats too.
+constexpr std::uint32_t kStartMs = 0;
+
+int StrideFor(int width) { return (width * 3 + 3) & ~3; }
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : options_(std::move(options)),
+      files_(options_.gameDir),
+      platform_{*this, *this, *this, *this, files_},
+      input_(ParseInput(options_.inputText)) {
+  if (options_.framesDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options_.framesDir, ec);
+  }
+}
+
+// ---- virtual time
+
+void HeadlessBackend::Advance(std::uint64_t ms) {
+  elapsedMs_ += ms;
+  if (elapsedMs_ >= options_.maxTimeMs) throw RunStop{RunStop::Reason::kTimeout};
+}
+
+std::uint32_t HeadlessBackend::NowMs() { return static_cast<std::uint32_t>(kStartMs + elapsedMs_); }
+
+void HeadlessBackend::SleepMs(int ms) { Advance(ms > 0 ? static_cast<std::uint64_t>(ms) : 0); }
+
+void HeadlessBackend::WhileBusy() { Advance(1); }
+
+// ---- input
+
+void HeadlessBackend::Expand(const InputLine& line) {
+  auto at = [&](EventType type) {
+    WindowEvent event;
+    event.type = type;
+    event.x = pointerX_;
+    event.y = pointerY_;
+    return event;
+  };
+  auto keyEvent = [&](EventType type) {
+    WindowEvent event = at(type);
+    event.key = line.keyCode;
+    return event;
+  };
+  auto pressKey = [&] {
+    queue_.push_back(keyEvent(EventType::kKeyDown));
+    if (line.character != 0) {
+      WindowEvent typed = at(EventType::kCharacter);
+      typed.character = line.character;
+      if (keysDown_.count(key::kShift) && typed.character >= 'a' && typed.character <= 'z')
+        typed.character -= 'a' - 'A';
+      queue_.push_back(typed);
+    }
+  };
+  switch (line.kind) {
+    case InputLine::Kind::kClick:
+      queue_.push_back(at(EventType::kLeftDown));
+      queue_.push_back(at(EventType::kLeftUp));
+      break;
+    case InputLine::Kind::kRightClick:
+      queue_.push_back(at(EventType::kRightDown));
+      queue_.push_back(at(EventType::kRightUp));
+      break;
+    case InputLine::Kind::kMove:
+      pointerX_ = line.x;
+      pointerY_ = line.y;
+      queue_.push_back(at(EventType::kMouseMove));
+      break;
+    case InputLine::Kind::kKey:
+      pressKey();
+      queue_.push_back(keyEvent(EventType::kKeyUp));
+      break;
+    case InputLine::Kind::kKeyDown:
+      pressKey();
+      break;
+    case InputLine::Kind::kKeyUp:
+      queue_.push_back(keyEvent(EventType::kKeyUp));
+      break;
+    case InputLine::Kind::kWheel: {
+      WindowEvent event = at(EventType::kWheel);
+      event.value = line.value * 120;
+      queue_.push_back(event);
+      break;
+    }
+    case InputLine::Kind::kSleep:
+      break;  // handled by FeedInput
+  }
+}
+
+// A sleep line starts counting when the engine next looks for input (a pump or a take) after
+// the events before it have all left the queue; sleeps in a row add up.
+void HeadlessBackend::StartSleeps() {
+  if (!queue_.empty()) return;
+  std::uint64_t due = lineDueMs_.value_or(elapsedMs_);
+  bool any = false;
+  while (nextLine_ < input_.size() && input_[nextLine_].kind == InputLine::Kind::kSleep) {
+    due += static_cast<std::uint64_t>(input_[nextLine_++].value);
+    any = true;
+  }
+  if (any) lineDueMs_ = due;
+}
+
+// Lines wait for a player wait, one line per empty queue; a sleep holds back the line after
+// it until its time has passed, and that line then comes whatever the engine is doing.
+void HeadlessBackend::FeedInput() {
+  while (queue_.empty()) {
+    StartSleeps();
+    bool forced = false;
+    if (lineDueMs_) {
+      if (elapsedMs_ < *lineDueMs_) break;
+      lineDueMs_.reset();
+      forced = true;
+    }
+    if (nextLine_ >= input_.size() || (!forced && waitDepth_ == 0)) break;
+    Expand(input_[nextLine_++]);
+  }
+  if (waitDepth_ > 0 && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
+    throw RunStop{RunStop::Reason::kInputExhausted};
+}
+
+// A key event that leaves the queue, however it leaves, changes what is held.
+void HeadlessBackend::UpdateKeyState(const WindowEvent& event) {
+  if (event.type == EventType::kKeyDown) keysDown_.insert(event.key);
+  if (event.type == EventType::kKeyUp) keysDown_.erase(event.key);
+}
+
+void HeadlessBackend::Deliver(const WindowEvent& event) {
+  UpdateKeyState(event);
+  if (handler_) handler_(event);
+}
+
+void HeadlessBackend::SetEventHandler(std::function<void(const WindowEvent&)> handler) {
+  handler_ = std::move(handler);
+}
+
+bool HeadlessBackend::PumpOneMessage(PumpSleep sleep) {
+  Advance(sleep == PumpSleep::kTwoMs ? 2 : sleep == PumpSleep::kFiveMs ? 5 : 0);
+  FeedInput();
+  if (!queue_.empty()) {
+    WindowEvent event = queue_.front();
+    queue_.pop_front();
+    Deliver(event);
+    return true;
+  }
+  // Timers come only when nothing else is pending, earliest first, and never pile up.
+  auto due = timers_.end();
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    bool earlier = due == timers_.end() || it->second.dueMs < due->second.dueMs;
+    if (it->second.dueMs <= elapsedMs_ && earlier) due = it;
+  }
+  if (due == timers_.end()) return false;
+  due->second.dueMs = elapsedMs_ + static_cast<std::uint64_t>(due->second.intervalMs);
+  WindowEvent event;
+  event.type = EventType::kTimer;
+  event.value = due->first;
+  Deliver(event);
+  return true;
+}
+
+bool HeadlessBackend::TakePendingEvent(EventType type) {
+  FeedInput();
+  auto it = std::find_if(queue_.begin(), queue_.end(),
+                         [&](const WindowEvent& event) { return event.type == type; });
+  if (it == queue_.end()) return false;
+  UpdateKeyState(*it);
+  queue_.erase(it);
+  return true;
+}
+
+void HeadlessBackend::DiscardPendingEvents(EventType type) {
+  std::erase_if(queue_, [&](const WindowEvent& event) {
+    if (event.type != type) return false;
+    UpdateKeyState(event);
+    return true;
+  });
+}
+
+void HeadlessBackend::PostEvent(const WindowEvent& event) { queue_.push_back(event); }
+
+bool HeadlessBackend::IsKeyDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
+
+void HeadlessBackend::StartTimer(int id, int intervalMs) {
+  int interval = std::max(intervalMs, 1);
+  timers_[id] = Timer{interval, elapsedMs_ + static_cast<std::uint64_t>(interval)};
+}
+
+void HeadlessBackend::StopTimer(int id) { timers_.erase(id); }
+
+void HeadlessBackend::BeginPlayerWait() {
+  ++waitDepth_;
+  WriteFrame();
+}
+
+void HeadlessBackend::EndPlayerWait() {
+  if (waitDepth_ > 0) --waitDepth_;
+}
+
+// ---- picture
+
+void HeadlessBackend::SetClientSize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == heldWidth_ && height == heldHeight_)) return;
+  heldWidth_ = width;
+  heldHeight_ = height;
+  heldStride_ = StrideFor(width);
+  held_.assign(static_cast<std::size_t>(heldStride_) * height, 0);
+}
+
+void HeadlessBackend::SetCaption(std::string_view cp936Text) { caption_ = cp936Text; }
+
+void HeadlessBackend::Present(const FrameView& frame, const Rect& area) {
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  SetClientSize(frame.width, frame.height);
+  int left = std::max(area.left, 0), right = std::min(area.right, frame.width - 1);
+  int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height - 1);
+  if (left > right || top > bottom) return;
+  std::size_t bytes = static_cast<std::size_t>(right - left + 1) * 3;
+  for (int y = top; y <= bottom; ++y) {
+    int row = frame.height - 1 - y;  // bottom-up storage
+    std::memcpy(held_.data() + static_cast<std::ptrdiff_t>(row) * heldStride_ + left * 3,
+                frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.stride + left * 3, bytes);
+  }
+}
+
+FrameView HeadlessBackend::HeldFrame() const {
+  return FrameView{held_.data(), heldWidth_, heldHeight_, heldStride_};
+}
+
+void HeadlessBackend::WriteFrame() {
+  if (!options_.framesDir || held_.empty()) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.png", framesWritten_ + 1);
+  if (WritePng(*options_.framesDir / name, HeldFrame()))
+    ++framesWritten_;
+  else
+    std::cerr << "korv: cannot write frame " << (*options_.framesDir / name).string() << "\n";
+}
+
+// ---- dialogs and transcript
+
+MessageBoxAnswer HeadlessBackend::MessageBox(std::string_view cp936Caption,
+                                             std::string_view cp936Text, MessageBoxKind kind) {
+  std::string details = std::string(cp936Caption) + ": " + std::string(cp936Text);
+  Record("mesbox", details);
+  std::cerr << "mesbox: " << Cp936ToUtf8(details) << "\n";
+  if (kind == MessageBoxKind::kOk || kind == MessageBoxKind::kOkError) return MessageBoxAnswer::kOk;
+  bool yesNo = kind == MessageBoxKind::kYesNo;
+  // The player answers a question box with Return (the first button) or Escape.
+  BeginPlayerWait();
+  lineDueMs_.reset();  // the box answers with the next key line, however soon
+  while (nextLine_ < input_.size()) {
+    const InputLine& line = input_[nextLine_++];
+    if (line.kind != InputLine::Kind::kKey && line.kind != InputLine::Kind::kKeyDown) continue;
+    if (line.keyCode == key::kReturn || (yesNo && line.keyCode == 'Y')) {
+      EndPlayerWait();
+      return yesNo ? MessageBoxAnswer::kYes : MessageBoxAnswer::kOk;
+    }
+    if (line.keyCode == key::kEscape || (yesNo && line.keyCode == 'N')) {
+      EndPlayerWait();
+      return yesNo ? MessageBoxAnswer::kNo : MessageBoxAnswer::kCancel;
+    }
+  }
+  throw RunStop{RunStop::Reason::kInputExhausted};
+}
+
+void HeadlessBackend::ShowScriptError(const ScriptErrorReport& report) {
+  std::cerr << Cp936ToUtf8(report.caption) << ": " << Cp936ToUtf8(report.message) << "\n"
+            << Cp936ToUtf8(report.location) << "\n";
+  if (!report.excerpt.empty()) {
+    std::string excerpt = Cp936ToUtf8(report.excerpt);
+    std::cerr << excerpt << (excerpt.back() == '\n' ? "" : "\n");
+  }
+  std::cerr.flush();
+  Record("error", report.caption + ": " + report.message);
+  Record("at", report.location);
+}
+
+void HeadlessBackend::Record(std::string_view kind, std::string_view cp936Details) {
+  if (!options_.transcript) return;
+  *options_.transcript << kind << ": " << Cp936ToUtf8(cp936Details) << '\n';
+  options_.transcript->flush();
+}
+
+void HeadlessBackend::Record(std::string_view kind) {
+  if (!options_.transcript) return;
+  *options_.transcript << kind << '\n';
+  options_.transcript->flush();
+}
+
+}  // namespace korv

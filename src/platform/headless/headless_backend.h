@@ -1,0 +1,114 @@
+// The headless platform: no display, a virtual clock, input from an input file, frames to
+// PNG files. Every run of the same game and input gives the same results.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/headless/headless_input.h"
+#include "platform/platform.h"
+
+namespace korv {
+
+struct HeadlessOptions {
+  std::filesystem::path gameDir;
+  std::string inputText;  // contents of the input file
+  std::ostream* transcript = nullptr;
+  std::optional<std::filesystem::path> framesDir;
+  std::uint32_t maxTimeMs = 600000;
+};
+
+class HeadlessBackend final : public Window, public Clock, public Dialogs, public Transcript {
+ public:
+  // Throws std::runtime_error when the input cannot be read.
+  explicit HeadlessBackend(HeadlessOptions options);
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  Platform& platform() { return platform_; }
+
+  // Window
+  void SetEventHandler(std::function<void(const WindowEvent&)> handler) override;
+  void SetClientSize(int width, int height) override;
+  void SetCaption(std::string_view cp936Text) override;
+  void Show() override {}
+  void Present(const FrameView& frame, const Rect& area) override;
+  bool PumpOneMessage(PumpSleep sleep) override;
+  bool TakePendingEvent(EventType type) override;
+  void DiscardPendingEvents(EventType type) override;
+  void PostEvent(const WindowEvent& event) override;
+  bool IsKeyDown(int keyCode) override;
+  void StartTimer(int id, int intervalMs) override;
+  void StopTimer(int id) override;
+  void BeginPlayerWait() override;
+  void EndPlayerWait() override;
+  void WhileBusy() override;
+  void Destroy() override {}
+
+  // Clock
+  std::uint32_t NowMs() override;
+  void SleepMs(int ms) override;
+
+  // Dialogs
+  MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
+                              MessageBoxKind kind) override;
+  void ShowScriptError(const ScriptErrorReport& report) override;
+
+  // Transcript
+  void Record(std::string_view kind, std::string_view cp936Details) override;
+  void Record(std::string_view kind) override;
+
+  // For tests and tools.
+  std::uint64_t ElapsedMs() const { return elapsedMs_; }
+  int FramesWritten() const { return framesWritten_; }
+  bool InPlayerWait() const { return waitDepth_ > 0; }
+  const std::string& Caption() const { return caption_; }
+  FrameView HeldFrame() const;
+
+ private:
+  struct Timer {
+    int intervalMs;
+    std::uint64_t dueMs;
+  };
+
+  void Advance(std::uint64_t ms);
+  // Moves the next input line into the queue when it is due; throws RunStop when the engine
+  // waits for the player and nothing is left.
+  void FeedInput();
+  void StartSleeps();
+  void Expand(const InputLine& line);
+  void UpdateKeyState(const WindowEvent& event);
+  void Deliver(const WindowEvent& event);
+  void WriteFrame();
+
+  HeadlessOptions options_;
+  GameFiles files_;
+  Platform platform_;
+  std::function<void(const WindowEvent&)> handler_;
+  std::string caption_;
+
+  std::uint64_t elapsedMs_ = 0;
+
+  std::vector<InputLine> input_;
+  std::size_t nextLine_ = 0;
+  std::optional<std::uint64_t> lineDueMs_;  // set by a sleep line until it has passed
+  std::deque<WindowEvent> queue_;
+  int waitDepth_ = 0;
+  int pointerX_ = 0, pointerY_ = 0;
+  std::set<int> keysDown_;
+  std::map<int, Timer> timers_;
+
+  std::vector<std::uint8_t> held_;  // the window's picture, same layout as the frame
+  int heldWidth_ = 0, heldHeight_ = 0, heldStride_ = 0;
+  int framesWritten_ = 0;
+};
+
+}  // namespace korv
