@@ -42,9 +42,9 @@ void ReadPlainFiles(ScriptBuffer& buffer, GameFiles& files) {
   buffer.text.reserve(total + 110);
   buffer.fromPlainFiles = true;
   for (int i = 0; i < 100; ++i) {
-    auto text = files.ReadText(std::to_string(i) + ".txt");
-    if (!text && i < 10) text = files.ReadText("0" + std::to_string(i) + ".txt");
-    if (text) buffer.text += *text;
+    auto bytes = files.ReadBinary(std::to_string(i) + ".txt");
+    if (!bytes && i < 10) bytes = files.ReadBinary("0" + std::to_string(i) + ".txt");
+    if (bytes) AppendTextMode(buffer.text, *bytes);
     buffer.fileEnd[i] = static_cast<std::int32_t>(buffer.text.size());
     buffer.text += '\n';
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -123,15 +124,28 @@ std::string LastPart(std::string_view scriptName) {
 
 }  // namespace
 
+void AppendTextMode(std::string& out, std::string_view bytes) {
+  if (const void* end = std::memchr(bytes.data(), '\x1A', bytes.size()))
+    bytes = bytes.substr(0, static_cast<const char*>(end) - bytes.data());
+  // Copy the runs between carriage returns whole: scripts are large and mostly plain.
+  while (!bytes.empty()) {
+    const void* found = std::memchr(bytes.data(), '\r', bytes.size());
+    if (found == nullptr) {
+      out.append(bytes);
+      return;
+    }
+    const std::size_t run = static_cast<const char*>(found) - bytes.data();
+    out.append(bytes.data(), run);
+    const bool pair = run + 1 < bytes.size() && bytes[run + 1] == '\n';
+    if (!pair) out += '\r';
+    bytes.remove_prefix(run + 1);
+  }
+}
+
 std::string ToTextMode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\x1A') break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += c;
-  }
+  AppendTextMode(out, bytes);
   return out;
 }
 
@@ -206,9 +220,15 @@ std::optional<std::uintmax_t> GameFiles::Size(std::string_view scriptName) {
 std::optional<std::string> GameFiles::ReadBinary(std::string_view scriptName) {
   auto path = Find(scriptName);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
+  std::ifstream in(*path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  // A file that shrank meanwhile keeps what could be read.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return bytes;
 }

@@ -53,5 +53,6 @@ class GameFiles {
 
 // Text mode conversion of file bytes (used for script and config files).
 std::string ToTextMode(std::string_view bytes);
+void AppendTextMode(std::string& out, std::string_view bytes);
 
 }  // namespace korv
