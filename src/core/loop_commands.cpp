@@ -37,20 +37,37 @@ void SkipToNext(Engine& engine) {
 void PopLoopFrame(Engine& engine) { engine.calls.count -= 4; }
 
 void SkipLine(Engine& engine) {
-  std::int32_t& cursor = engine.script.cursor;
-  while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
-  if (At(engine, cursor) == '\n') ++cursor;
+  const char* text = engine.script.buffer.text.c_str();
+  const char* p = text + engine.script.cursor;
+  const char* lineEnd = std::strchr(p, '\n');  // stops at a zero byte too
+  p = lineEnd != nullptr ? lineEnd + 1 : p + std::strlen(p);
+  engine.script.cursor = static_cast<std::int32_t>(p - text);
 }
 
 enum class Condition { kFalse, kTrue, kEndsConditions };
 
-bool Compare(int order, std::string_view op) {
-  if (op == "=" || op == "==") return order == 0;
-  if (op == "!=" || op == "<>") return order != 0;
-  if (op == ">=") return order >= 0;
-  if (op == "<=") return order <= 0;
-  if (op == ">") return order > 0;
-  return order < 0;  // "<"
+enum class Comparison { kEqual, kNotEqual, kAtLeast, kAtMost, kGreater, kLess };
+
+bool Compare(int order, Comparison comparison) {
+  switch (comparison) {
+    case Comparison::kEqual: return order == 0;
+    case Comparison::kNotEqual: return order != 0;
+    case Comparison::kAtLeast: return order >= 0;
+    case Comparison::kAtMost: return order <= 0;
+    case Comparison::kGreater: return order > 0;
+    case Comparison::kLess: return order < 0;
+  }
+  return false;
+}
+
+// The comparison operator at the cursor and its length; length 0 when there is none.
+std::pair<Comparison, int> ReadComparison(unsigned char a, unsigned char b) {
+  if (a == '=') return {Comparison::kEqual, b == '=' ? 2 : 1};
+  if (a == '!' && b == '=') return {Comparison::kNotEqual, 2};
+  if (a == '<' && b == '>') return {Comparison::kNotEqual, 2};
+  if (a == '>') return {b == '=' ? Comparison::kAtLeast : Comparison::kGreater, b == '=' ? 2 : 1};
+  if (a == '<') return {b == '=' ? Comparison::kAtMost : Comparison::kLess, b == '=' ? 2 : 1};
+  return {Comparison::kEqual, 0};
 }
 
 Condition ReadCondition(Engine& engine) {
@@ -67,36 +84,30 @@ Condition ReadCondition(Engine& engine) {
     return found ? Condition::kTrue : Condition::kFalse;
   }
   const bool strings = first == '"' || first == '$';
-  std::string leftText, rightText;
-  std::int32_t leftNumber = 0, rightNumber = 0;
+  std::string leftText;
+  std::int32_t leftNumber = 0;
   if (strings)
     leftText = EvalString(engine);
   else
     leftNumber = EvalNumber(engine);
   SkipBlanks(engine);
   const unsigned char a = At(engine, cursor), b = At(engine, cursor + 1);
-  std::string op;
-  if ((a == '=' && b == '=') || (a == '!' && b == '=') || (a == '<' && b == '>') ||
-      (a == '>' && b == '=') || (a == '<' && b == '=')) {
-    op = {static_cast<char>(a), static_cast<char>(b)};
-  } else if (a == '=' || a == '<' || a == '>') {
-    op = {static_cast<char>(a)};
-  } else if (a == '!') {
-    return Condition::kEndsConditions;
-  } else {
+  const auto [comparison, length] = ReadComparison(a, b);
+  if (length == 0) {
+    if (a == '!') return Condition::kEndsConditions;
     ReportScriptError(engine, Msg::kCaptionError, Msg::kBadCondition);
   }
-  cursor += static_cast<std::int32_t>(op.size());
+  cursor += length;
   int order;
   if (strings) {
-    rightText = EvalString(engine);
+    const std::string rightText = EvalString(engine);
     const int c = std::strcmp(leftText.c_str(), rightText.c_str());  // unsigned bytes
     order = c < 0 ? -1 : c > 0;
   } else {
-    rightNumber = EvalNumber(engine);
+    const std::int32_t rightNumber = EvalNumber(engine);
     order = leftNumber < rightNumber ? -1 : leftNumber > rightNumber;
   }
-  return Compare(order, op) ? Condition::kTrue : Condition::kFalse;
+  return Compare(order, comparison) ? Condition::kTrue : Condition::kFalse;
 }
 
 // `if` runs the rest of the line when every condition holds, `notif` when none does.

@@ -40,6 +40,21 @@ struct CachedCommand {
 };
 inline constexpr std::size_t kCommandCacheSize = 4096;
 
+// A numeric expression met before at an offset, in postfix form over constants and plain
+// variables (others are never kept). Replaying it gives exactly what reading it again would.
+struct CompiledExpression {
+  static constexpr int kMaxOps = 15;
+  struct Op {
+    std::uint8_t kind;
+    std::int32_t value;  // the constant, or the variable's number
+  };
+  std::int32_t offset = -1;
+  std::int32_t end = 0;  // the cursor behind the expression
+  std::uint8_t count = 0;
+  Op ops[kMaxOps];
+};
+inline constexpr std::size_t kExpressionCacheSize = 2048;
+
 struct Script {
   ScriptBuffer buffer;
   std::int32_t cursor = 0;  // the ScriptCursor
@@ -48,8 +63,13 @@ struct Script {
   std::vector<std::string> userCommands;  // in declaration order, lower case
   std::unordered_set<std::string> userCommandSet;
   std::array<CachedCommand, kCommandCacheSize> commandCache{};
+  std::array<CompiledExpression, kExpressionCacheSize> expressionCache{};
 
-  void ForgetCachedCommands() { commandCache.fill(CachedCommand{}); }
+  // A new script or a new user command changes what an offset means.
+  void ForgetCompiledStatements() {
+    commandCache.fill(CachedCommand{});
+    for (CompiledExpression& expression : expressionCache) expression.offset = -1;
+  }
 };
 
 }  // namespace korv

@@ -56,7 +56,7 @@ void LoadScript(Engine& engine) {
   GameFiles& files = engine.platform.files;
   ScriptBuffer& buffer = engine.script.buffer;
   buffer = ScriptBuffer{};
-  engine.script.ForgetCachedCommands();
+  engine.script.ForgetCompiledStatements();
   buffer.fileEnd[99] = kNoFileEnd;
 
   if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.zat"))

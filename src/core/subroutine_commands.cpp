@@ -46,7 +46,7 @@ void cmd_defsub(Engine& engine) {
   }
   std::string name = ReadName(engine);
   engine.script.userCommandSet.insert(name);
-  engine.script.ForgetCachedCommands();
+  engine.script.ForgetCompiledStatements();
   engine.script.userCommands.push_back(std::move(name));
 }
 

@@ -32,6 +32,7 @@ class ScriptFixture {
     buffer.fromPlainFiles = false;
     buffer.sourceName = "test.txt";
     engine_.script.cursor = 0;
+    engine_.script.ForgetCompiledStatements();  // offsets now mean other statements
   }
   // The same from UTF-8 (for scripts that hold Chinese text).
   void SetScriptUtf8(std::string_view utf8) { SetScript(Utf8ToCp936(utf8)); }
