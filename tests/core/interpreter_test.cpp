@@ -169,6 +169,25 @@ TEST(Interpreter, VoiceShorthands) {
       << result.transcript;
 }
 
+// Statements met again reuse what was found the first time; that must never change a result.
+TEST(Interpreter, RepeatedStatementsSeeNewValues) {
+  const GameResult result = RunScript(Game("", "mov %2,3\n*again\nmov %3,%3 + 12 / %2 - -1\n"
+                                               "add %2,-1\nif %2 >= 0 goto *again"));
+  EXPECT_EQ(result.num[3], (12 / 3 - 1) + (12 / 2 - 1) + (12 / 1 - 1));  // 10 - -1 is 10 - 0 - 1
+  EXPECT_NE(result.transcript.find("error: 错误: 算式中有除以零的运算。\nat: 0.txt line:6"),
+            std::string::npos)
+      << result.transcript;
+}
+
+TEST(Interpreter, DefsubAfterTheFirstPassReplacesTheBuiltin) {
+  const GameResult result =
+      RunScript(Game("", "*again\nlabelexist %1,*again\nadd %2,1\n"
+                         "if %2 == 1 defsub labelexist\nif %2 < 3 goto *again\nend\n"
+                         "*labelexist\n_add %5,1\nreturn"));
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_EQ(result.num[5], 2);  // the second and third pass ran the user command
+}
+
 TEST(Interpreter, RunawayLoopEndsInTimeout) {
   const GameResult result = RunScript(Game("", "*loop\ngoto *loop"), "", 100);
   EXPECT_EQ(result.status, 3);
