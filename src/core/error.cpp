@@ -36,9 +36,25 @@ ScriptErrorReport LocateScriptError(const ScriptBuffer& buffer, std::int32_t cur
   }
 
   if (buffer.fromPlainFiles) {
-    const std::string plain = std::to_string(fileIndex) + ".txt";
-    const std::string name = files.Exists(plain) ? plain : "0" + plain;
-    report.location = name + " line:" + std::to_string(lineEnds - lineEndsAtFileStart + 1);
+    // Past the last script file (in the line ends that missing numbers contribute) the
+    // fault is reported in the last file that exists, counting on from its start.
+    auto nameOf = [&](int index) -> std::string {
+      const std::string plain = std::to_string(index) + ".txt";
+      if (files.Exists(plain)) return plain;
+      if (index < 10 && files.Exists("0" + plain)) return "0" + plain;
+      return {};
+    };
+    int shown = fileIndex;
+    while (shown > 0 && nameOf(shown).empty()) --shown;
+    std::string name = nameOf(shown);
+    if (name.empty()) name = std::to_string(fileIndex) + ".txt";
+    std::int64_t lineEndsBefore = lineEndsAtFileStart;
+    if (shown != fileIndex) {
+      lineEndsBefore = 0;
+      for (std::int32_t offset = 0; shown > 0 && offset <= buffer.fileEnd[shown - 1]; ++offset)
+        if (buffer.At(offset) == '\n') ++lineEndsBefore;
+    }
+    report.location = name + " line:" + std::to_string(lineEnds - lineEndsBefore + 1);
   } else {
     // One scrambled file has no file boundaries: count lines from its start.
     report.location = buffer.sourceName + " line:" + std::to_string(lineEnds + 1);
