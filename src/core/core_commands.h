@@ -47,8 +47,5 @@ void cmd_game(Engine&);
 void cmd_zenkakko(Engine&);
 void cmd_linepage(Engine&);
 void cmd_linepage2(Engine&);
-// Assignment
-void cmd_mov(Engine&);
-void cmd_add(Engine&);
 
 }  // namespace korv

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_commands.h"
+#include "audio/audio_commands.h"
 #include "audio/channels.h"
 #include "core/error.h"
 #include "core/labels.h"
 #include "core/readers.h"
 #include "core/startup.h"
+#include "graphics/graphics_commands.h"
+#include "host/host.h"
 
 namespace korv {
 namespace {
@@ -17,7 +21,9 @@ namespace {
 class CommandMap {
  public:
   CommandMap() {
-    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands};
+    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands, kHostCommands,
+                                                            kArchiveCommands, kGraphicsCommands,
+                                                            kAudioCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

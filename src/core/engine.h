@@ -6,15 +6,19 @@
 #include <span>
 #include <string_view>
 
+#include "archive/archive.h"
 #include "audio/channels.h"
 #include "core/control.h"
+#include "core/general_state.h"
 #include "core/script.h"
 #include "core/startup_state.h"
 #include "core/variables.h"
+#include "graphics/image_loader.h"
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "persist/persist.h"
 #include "platform/platform.h"
+#include "plugin/plugin_cache.h"
 #include "text/message_window.h"
 #include "text/waits.h"
 
@@ -34,12 +38,16 @@ struct Engine {
   Traps traps;
   Hooks hooks;
   Results results;
+  GeneralState general;
   Stage stage;
   MessageWindow text;
   Waits waits;
   Persist persist;
   Channels sound;
   Host host;
+  Archives archives;
+  Images images;
+  Plugins plugins;
   std::mt19937 random;
   std::uint64_t statementsSinceYield = 0;
 };

@@ -71,9 +71,13 @@ ScriptErrorReport LocateScriptError(const ScriptBuffer& buffer, std::int32_t cur
 }
 
 void ReportScriptError(Engine& engine, Msg caption, std::string_view message) {
+  ReportScriptError(engine, std::string_view(Text(caption)), message);
+}
+
+void ReportScriptError(Engine& engine, std::string_view caption, std::string_view message) {
   ScriptError error{LocateScriptError(engine.script.buffer, engine.script.cursor,
                                       engine.platform.files)};
-  error.report.caption = Text(caption);
+  error.report.caption = std::string(caption);
   error.report.message = std::string(message);
   throw error;
 }

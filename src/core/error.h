@@ -21,6 +21,9 @@ struct ScriptError {
 // Stops the script: composes the message with the file, line and excerpt at the cursor and
 // throws ScriptError. Never returns.
 [[noreturn]] void ReportScriptError(Engine& engine, Msg caption, std::string_view message);
+// A caption that is not one of the engine's texts (testfunc's numbers).
+[[noreturn]] void ReportScriptError(Engine& engine, std::string_view caption,
+                                    std::string_view message);
 [[noreturn]] inline void ReportScriptError(Engine& engine, Msg caption, Msg message) {
   ReportScriptError(engine, caption, Text(message));
 }

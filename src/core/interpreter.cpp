@@ -237,6 +237,17 @@ bool RunStatement(Engine& engine, LoopState& loop) {
 
 }  // namespace
 
+void CountBusyWork(Engine& engine, std::uint32_t statements) {
+  engine.statementsSinceYield += statements;
+  if (engine.statementsSinceYield < kStatementsPerYield) return;
+  // A script that computes for long still lets the window handle its events.
+  engine.statementsSinceYield = 0;
+  Window& window = engine.platform.window;
+  window.WhileBusy();
+  while (window.PumpOneMessage(PumpSleep::kNone)) {
+  }
+}
+
 void AppendFullWidthNumber(std::string& out, std::int32_t value) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) {
@@ -277,14 +288,7 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
     MarkRead(engine);
     if (RunStatement(engine, loop)) return;
     if (engine.startup.restartRequested) return;
-    if (++engine.statementsSinceYield >= kStatementsPerYield) {
-      // A script that computes for long still lets the window handle its events.
-      engine.statementsSinceYield = 0;
-      Window& window = engine.platform.window;
-      window.WhileBusy();
-      while (window.PumpOneMessage(PumpSleep::kNone)) {
-      }
-    }
+    CountBusyWork(engine, 1);
   }
 }
 

@@ -320,6 +320,17 @@ int CheckVariableNumber(Engine& engine, std::int32_t number) {
   return number;
 }
 
+std::int32_t ReadColourArgument(Engine& engine, Msg caption, Msg notColour) {
+  if (SkipBlanks(engine) != '#') ReportScriptError(engine, caption, notColour);
+  std::int32_t& cursor = engine.script.cursor;
+  ++cursor;
+  const std::string_view rest = std::string_view(engine.script.buffer.text).substr(cursor);
+  const std::int32_t colour = ParseColour(engine, rest.substr(0, 6));
+  cursor += 6;
+  SkipBlanks(engine);
+  return colour;
+}
+
 std::int32_t ParseColour(Engine& engine, std::string_view sixDigits) {
   std::uint32_t value = 0;
   for (int i = 0; i < 6; ++i) {

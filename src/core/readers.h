@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/messages.h"
+
 namespace korv {
 
 struct Engine;
@@ -45,5 +47,7 @@ int CheckVariableNumber(Engine& engine, std::int32_t number);
 
 // "#rrggbb" without the "#": red × 65536 + green × 256 + blue.
 std::int32_t ParseColour(Engine& engine, std::string_view sixDigits);
+// A "#rrggbb" argument at the cursor; another first byte stops with the command's message.
+std::int32_t ReadColourArgument(Engine& engine, Msg caption, Msg notColour);
 
 }  // namespace korv

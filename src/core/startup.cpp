@@ -17,7 +17,6 @@ namespace {
 
 // The file whose presence turns on the author's debug features.
 constexpr const char* kDebugMarkerFile = "korvdebug.txt";
-constexpr int kHousekeepingTimer = 1;
 
 void ReadConfig(Engine& engine) {
   const auto text = engine.platform.files.ReadText("config.txt");
@@ -52,12 +51,14 @@ void RunPass(Engine& engine) {
   engine.waits.resetPending = engine.waits.resetAfterWait = false;
   engine.traps = Traps{};
   engine.hooks = Hooks{};
-  engine.settings = CoreSettings{};
+  ResetArchiveSettings(engine);
+  ResetImageSettings(engine);
   script.labels = LabelTable{};
   engine.random.seed(engine.platform.clock.NowMs());
   StopAllSound(engine, true);
 
   LoadScript(engine);
+  RestorePassSettings(engine);
   CreateScreenSurfaces(engine);
   ClearLocalVariables(engine);
   LoadGlobalVariables(engine);
@@ -72,7 +73,7 @@ void RunPass(Engine& engine) {
   window.Show();
   RepaintWindow(engine);
   engine.platform.clock.SleepMs(500);
-  window.StartTimer(kHousekeepingTimer, 30);
+  window.StartTimer(kHousekeepingTimer, kHousekeepingIntervalMs);
   startup.firstPass = false;
 
   for (;;) {
@@ -93,16 +94,14 @@ void Initialise(Engine& engine) {
 }
 
 // What every end of a run does, in order: sound stops, the window goes.
-void ShutDown(Engine& engine) {
-  engine.sound.fadeOutMs = engine.sound.cdFadeOutMs = 0;
-  StopAllSound(engine, true);
-  engine.platform.window.StopTimer(kHousekeepingTimer);
-  engine.platform.window.Destroy();
-}
+void ShutDown(Engine& engine) { ShutDownInOrder(engine); }
 
 }  // namespace
 
 void EngineReset(Engine& engine) {
+  // Clearing and repainting every screen Surface costs as much as thousands of statements.
+  CountBusyWork(engine, 4096);
+  CloseCsvFile(engine);
   const int fadeOut = engine.sound.fadeOutMs, cdFadeOut = engine.sound.cdFadeOutMs;
   engine.sound.fadeOutMs = engine.sound.cdFadeOutMs = 0;
   StopAllSound(engine, true);
@@ -114,11 +113,13 @@ void EngineReset(Engine& engine) {
   ResetStage(engine);
   engine.waits.skipMode = engine.waits.autoMode = false;
   engine.persist.savePointOn = true;
+  engine.host.settings.rightClickOn = true;
 
   engine.traps.clickLabel.clear();
   engine.traps.timerLabel.clear();
   engine.traps.clickValueArmed = false;
   ClearLocalVariables(engine);
+  if (engine.archives.settings.enabled) BuildArchiveIndex(engine);
   JumpToLabel(engine, "start");
   engine.calls.count = 0;
 }

@@ -9,6 +9,10 @@ namespace korv {
 struct Engine;
 struct Platform;
 
+// The window's 30 ms housekeeping timer.
+inline constexpr int kHousekeepingTimer = 1;
+inline constexpr int kHousekeepingIntervalMs = 30;
+
 // Puts the run-time state back to a new game and jumps to the label "start".
 void EngineReset(Engine& engine);
 

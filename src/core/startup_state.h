@@ -1,7 +1,9 @@
-// Start-up state and the settings the interpreter itself reads.
+// Start-up state.
 #pragma once
 
 #include <cstdint>
+
+#include "core/settings.h"
 
 namespace korv {
 
@@ -18,12 +20,5 @@ struct StartupState {
   bool firstPass = true;
 };
 
-// Definition-block settings read by the interpreter loop.
-struct CoreSettings {
-  bool zenkakko = false;
-  bool linepage = false;
-  bool linepage2 = false;
-  int linepage2Lines = 0;
-};
 
 }  // namespace korv

@@ -1,13 +1,16 @@
 // The engine's window procedure: window events only record input and set flags; the waits
 // and the interpreter act on them.
+#include "audio/channels.h"
 #include "core/engine.h"
 #include "core/messages.h"
+#include "graphics/stage.h"
 #include "host/host.h"
 
 namespace korv {
 namespace {
 
-constexpr int kMenuSkip = 40006;
+// In full screen the menu bar is attached while the pointer is this close to the top.
+constexpr int kMenuZoneHeight = 20;
 
 void RecordClick(Engine& engine, const WindowEvent& event) {
   engine.host.lastEventValue = event.x;
@@ -43,7 +46,45 @@ void AskToQuit(Engine& engine) {
   engine.host.quitting = true;
   engine.waits.skipMode = engine.waits.autoMode = engine.waits.autoClick = false;
   engine.startup.quitRequested = true;
+  // Layer plug-ins are told here once they exist, and a playing movie is released.
   throw RunStop{RunStop::Reason::kWindowClosed};
+}
+
+void SetFullScreenMenu(Engine& engine, bool shown) {
+  Host& host = engine.host;
+  if (host.menuHidden == !shown) return;
+  engine.platform.window.SetMenuBarShown(shown);
+  host.menuHidden = !shown;
+  RepaintWindow(engine);
+}
+
+bool HasMenuInFullScreen(const Engine& engine) {
+  return engine.host.fullScreen && !engine.host.menuDeleted;
+}
+
+void RunMenuCommand(Engine& engine, int id) {
+  // The menu's other commands arrive with the menus.
+  switch (id) {
+    case menu::kSkip:
+      engine.waits.skipMode = true;
+      break;
+    case menu::kFull:
+      EnterFullScreen(engine);
+      break;
+    case menu::kWindow:
+      EnterWindowMode(engine);
+      break;
+    case menu::kToggleFullScreen:
+      engine.platform.window.PostEvent(
+          WindowEvent{.type = EventType::kMenuCommand,
+                      .value = engine.host.fullScreen ? menu::kWindow : menu::kFull});
+      break;
+    case menu::kEnd:
+      engine.platform.window.PostEvent(WindowEvent{.type = EventType::kClose});
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -58,16 +99,16 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       host.lastEventValue = event.character;
       if (event.character == 'n')
         engine.platform.window.PostEvent(
-            WindowEvent{.type = EventType::kMenuCommand, .value = kMenuSkip});
+            WindowEvent{.type = EventType::kMenuCommand, .value = menu::kSkip});
       if (event.character == ' ' || event.character == '\r') waits.leftClick = true;
       break;
     case EventType::kMenuCommand:
-      // The menu's own commands arrive with the menus; skip is needed by the "n" key now.
-      if (event.value == kMenuSkip) waits.skipMode = true;
+      RunMenuCommand(engine, event.value);
       break;
     case EventType::kMouseMove:
       host.lastEventValue = event.x;
       host.mouseY = event.y;
+      if (HasMenuInFullScreen(engine)) SetFullScreenMenu(engine, event.y < kMenuZoneHeight);
       break;
     case EventType::kLeftDown:
     case EventType::kRightDown:
@@ -76,6 +117,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
     case EventType::kLeftUp:
       if (StopsSkipOrAuto(engine)) break;
       waits.leftClick = true;
+      OnLeftClick(engine);
       StoreClickValue(engine, 1);
       RecordClick(engine, event);
       break;
@@ -91,9 +133,26 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
     case EventType::kClose:
       AskToQuit(engine);
       break;
-    case EventType::kKeyDown:
     case EventType::kKeyUp:
+      if (event.key == key::kAlt && HasMenuInFullScreen(engine) && host.menuHidden)
+        SetFullScreenMenu(engine, true);
+      break;
+    case EventType::kRestored:
+      // Back from the taskbar while full screen was on: enter it again.
+      if (host.fullScreen) {
+        host.fullScreen = false;
+        engine.platform.window.PostEvent(
+            WindowEvent{.type = EventType::kMenuCommand, .value = menu::kFull});
+      }
+      break;
+    case EventType::kDisplayChange:
+      if (!host.suppressRecentre && !host.fullScreen) engine.platform.window.Recentre();
+      break;
     case EventType::kTimer:
+      // The movie tick joins the sound housekeeping here once movies exist.
+      OnHousekeepingTick(engine);
+      break;
+    case EventType::kKeyDown:
       break;
   }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace korv {
 
 struct Engine;
@@ -11,6 +13,7 @@ struct Engine;
 struct Persist {
   std::vector<std::uint8_t> readFlags;  // one bit per script byte; empty when not kept
   bool savePointOn = true;
+  PersistSettings settings;
 };
 
 // Takes the snapshot of the game state at the first cell of a page.

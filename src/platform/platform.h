@@ -48,6 +48,8 @@ enum class EventType {
   kMenuCommand,  // value = menu command identifier (40001 …)
   kTimer,        // value = timer identifier
   kClose,        // the player asked to close the window
+  kRestored,     // the window came back from being minimised
+  kDisplayChange,  // the monitor's size changed
 };
 
 struct WindowEvent {
@@ -92,6 +94,15 @@ class Window {
   // the pending events), so that a headless run of a busy script uses up virtual time.
   virtual void WhileBusy() = 0;
   virtual void Destroy() = 0;
+  // Full screen: the window covers the monitor and the picture is scaled to fit it. False
+  // when the desktop refuses; the window then stays as it was. A backend without a monitor
+  // has nothing to switch and agrees.
+  virtual bool SetFullScreen(bool /*on*/) { return true; }
+  virtual void Minimize() {}
+  // Attaches (shows) or detaches (hides) the menu bar.
+  virtual void SetMenuBarShown(bool /*shown*/) {}
+  // Centres the window on the monitor again.
+  virtual void Recentre() {}
 };
 
 class Clock {
@@ -99,6 +110,29 @@ class Clock {
   virtual ~Clock() = default;
   virtual std::uint32_t NowMs() = 0;  // milliseconds, wraps around
   virtual void SleepMs(int ms) = 0;
+};
+
+// The sound output: one stream of 44100 Hz, 16-bit, interleaved stereo frames that the
+// engine's own mixer fills when the device asks for more (on the device's thread on the
+// desktop, on the virtual clock headless).
+class AudioDevice {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr int kChannels = 2;
+  using Fill = std::function<void(std::int16_t* frames, int frameCount)>;
+  // One pass of a worker at a time in milliseconds (its own clock); returns how long to sleep.
+  using Worker = std::function<int(std::uint32_t nowMs)>;
+
+  virtual ~AudioDevice() = default;
+  // Starts the stream; false when there is no device (the engine then runs silent).
+  virtual bool Open(Fill fill) = 0;
+  // Stops the stream and the worker; fill is not called again.
+  virtual void Close() = 0;
+  // While held, fill does not run. Recursive.
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+  // Runs worker again and again beside the interpreter until Close (the audio thread).
+  virtual void StartWorker(Worker worker) = 0;
 };
 
 enum class MessageBoxKind { kOk, kOkError, kYesNo, kOkCancel };
@@ -136,12 +170,29 @@ struct RunStop {
   Reason reason;
 };
 
+// Programs started for the script and documents opened for it. A started program answers a
+// waiting engine through the file named in its environment (see the README).
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // Starts the program of a command line split into arguments as Windows splits it (blanks
+  // separate, double quotes group), never through a shell, in the game folder, with
+  // KORV_ANSWER=answerFile in its environment. Returns an id, or -1 when it cannot start.
+  virtual int Start(std::string_view cp936CommandLine, const std::string& answerFile) = 0;
+  // Waits up to ms for the program to end; true once it has ended (or was never started).
+  virtual bool WaitForExit(int id, int ms) = 0;
+  // Opens a document, folder or address with the desktop's default handler.
+  virtual bool Open(std::string_view cp936Target) = 0;
+};
+
 struct Platform {
   Window& window;
   Clock& clock;
   Dialogs& dialogs;
   Transcript& transcript;
   GameFiles& files;
+  AudioDevice* audio = nullptr;  // nullptr: no sound device
+  Processes* processes = nullptr;  // nullptr: no program can be started
 };
 
 }  // namespace korv

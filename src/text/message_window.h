@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/settings.h"
+
 namespace korv {
 
 struct Engine;
@@ -26,6 +28,7 @@ struct MessageWindow {
   int tagsTaken = 0;
   std::int32_t lastTagHookOffset = -1;
   int lastTagHookTagsTaken = 0;
+  TextSettings settings;
 };
 
 void ResetMessageWindow(Engine& engine);

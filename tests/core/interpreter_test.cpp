@@ -161,12 +161,29 @@ TEST(Interpreter, LrTrapValueTakesTheNextClick) {
   EXPECT_EQ(result.num[5], -1);
 }
 
+std::string SilentWav() {
+  const std::string data(200, '\0');
+  auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+         u32(44100) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
+}
+
 TEST(Interpreter, VoiceShorthands) {
-  const GameResult result = RunScript(Game("", "v01\ndvab\nmvtheme\nV02"));
-  EXPECT_NE(result.transcript.find("voice: voice\\01.wav\ndvoice: voice\\ab.wav\n"
-                                   "voice: voice\\theme.mp3\nvoice: voice\\02.wav\n"),
+  GameFolder folder;
+  std::filesystem::create_directories(folder.path() / "voice");
+  folder.WriteBytes("voice/01.wav", SilentWav());
+  folder.WriteBytes("voice/ab.wav", SilentWav());
+  folder.WriteText("0.txt", Game("", "v01\ndvab\nV01"));
+  const GameResult result = RunGameIn(folder);
+  EXPECT_NE(result.transcript.find("sound: wave voice\\01.wav once\nsound: 0 voice\\ab.wav once\n"),
             std::string::npos)
       << result.transcript;
+  EXPECT_EQ(result.status, 0);
+  // mv plays voice\NAME.mp3; a missing one is skipped under noloaderror.
+  EXPECT_EQ(RunScript(Game("noloaderror\n", "mvtheme")).status, 0);
+  EXPECT_NE(RunScript(Game("", "mvtheme")).transcript.find("无法开启档案voice\\theme.mp3。"),
+            std::string::npos);
 }
 
 // Statements met again reuse what was found the first time; that must never change a result.

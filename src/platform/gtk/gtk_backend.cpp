@@ -1,22 +1,15 @@
 #include "platform/gtk/gtk_backend.h"
 
-#include <fcntl.h>
 #include <gtk/gtk.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <deque>
 #include <iostream>
-#include <map>
-#include <set>
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/gtk/gtk_keys.h"
+#include "platform/gtk/gtk_picture.h"
+#include "platform/gtk/gtk_state.h"
 
 namespace korv {
 
@@ -25,158 +18,30 @@ struct TimerData {
   int id;
 };
 
-// Everything GTK calls back into. Signal handlers only record events here; the engine's
-// handler runs from PumpOneMessage, outside any GTK callback, so it may throw.
-struct GtkBackend::State {
-  GtkWidget* window = nullptr;
-  GtkWidget* area = nullptr;
-  cairo_surface_t* backing = nullptr;
-  int width = 640, height = 480;
-  std::function<void(const WindowEvent&)> handler;
-  std::deque<WindowEvent> queue;
-  std::set<int> keysDown;
-  bool focused = false;
-  double scrollAccumulated = 0;
-  std::map<int, guint> timers;  // timer id → GLib source id
-
-  void Push(const WindowEvent& event) {
-    // The pointer moves many times between pumps; only the last position matters.
-    if (event.type == EventType::kMouseMove && !queue.empty() &&
-        queue.back().type == EventType::kMouseMove) {
-      queue.back() = event;
-      return;
-    }
-    queue.push_back(event);
-  }
-  void PushAt(EventType type, double x, double y) {
-    WindowEvent event;
-    event.type = type;
-    event.x = static_cast<int>(std::floor(x));
-    event.y = static_cast<int>(std::floor(y));
-    Push(event);
-  }
-};
-
-namespace {
-
-// Runs whatever GTK has ready, without blocking.
 void DispatchPending() {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
-cairo_surface_t* MakeBacking(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return surface;
+void GtkBackend::State::UpdateMenuBar() {
+  if (!menuBar) return;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menuBar));
+  const bool hasItems = items != nullptr;
+  g_list_free(items);
+  gtk_widget_set_visible(menuBar, menuWanted && hasItems);
 }
+
+namespace {
 
 using State = GtkBackend::State;
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+// How long the desktop may take to put the window into or out of full screen.
+constexpr gint64 kModeSwitchTimeoutUs = 2'000'000;
+
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* state = static_cast<State*>(data);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  if (state->backing) {
-    cairo_set_source_surface(cr, state->backing, 0, 0);
-    cairo_paint(cr);
-  }
+  state->picture.Paint(cr, gtk_widget_get_allocated_width(widget),
+                       gtk_widget_get_allocated_height(widget));
   return TRUE;
-}
-
-gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  if (event->type != GDK_BUTTON_PRESS) return TRUE;  // GTK's extra double-click events
-  if (event->button == 1) state->PushAt(EventType::kLeftDown, event->x, event->y);
-  if (event->button == 3) state->PushAt(EventType::kRightDown, event->x, event->y);
-  return TRUE;
-}
-
-gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  if (event->button == 1) state->PushAt(EventType::kLeftUp, event->x, event->y);
-  if (event->button == 3) state->PushAt(EventType::kRightUp, event->x, event->y);
-  return TRUE;
-}
-
-gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-  static_cast<State*>(data)->PushAt(EventType::kMouseMove, event->x, event->y);
-  return TRUE;
-}
-
-gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  int notches = 0;
-  if (event->direction == GDK_SCROLL_UP) notches = 1;
-  if (event->direction == GDK_SCROLL_DOWN) notches = -1;
-  if (event->direction == GDK_SCROLL_SMOOTH) {
-    // Touchpads scroll in fractions; a whole notch is one wheel step.
-    state->scrollAccumulated -= event->delta_y;
-    while (state->scrollAccumulated >= 1) state->scrollAccumulated -= 1, ++notches;
-    while (state->scrollAccumulated <= -1) state->scrollAccumulated += 1, --notches;
-  }
-  for (int i = 0; i < std::abs(notches); ++i) {
-    WindowEvent wheel;
-    wheel.type = EventType::kWheel;
-    wheel.x = static_cast<int>(std::floor(event->x));
-    wheel.y = static_cast<int>(std::floor(event->y));
-    wheel.value = notches > 0 ? 120 : -120;
-    state->Push(wheel);
-  }
-  return TRUE;
-}
-
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  int code = KeyCodeFromKeyval(event->keyval);
-  if (code != 0) {
-    state->keysDown.insert(code);
-    WindowEvent down;
-    down.type = EventType::kKeyDown;
-    down.key = code;
-    state->Push(down);
-  }
-  int character = CharacterFromKeyval(event->keyval, static_cast<GdkModifierType>(event->state));
-  if (character != 0) {
-    WindowEvent typed;
-    typed.type = EventType::kCharacter;
-    typed.character = character;
-    state->Push(typed);
-  }
-  return TRUE;
-}
-
-gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  int code = KeyCodeFromKeyval(event->keyval);
-  if (code == 0) return TRUE;
-  state->keysDown.erase(code);
-  WindowEvent up;
-  up.type = EventType::kKeyUp;
-  up.key = code;
-  state->Push(up);
-  return TRUE;
-}
-
-gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
-  static_cast<State*>(data)->focused = true;
-  return FALSE;
-}
-
-gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  state->focused = false;
-  state->keysDown.clear();  // releases while unfocused never reach us
-  return FALSE;
-}
-
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  WindowEvent close;
-  close.type = EventType::kClose;
-  static_cast<State*>(data)->Push(close);
-  return TRUE;  // the engine decides; GTK must not destroy the window
 }
 
 gboolean OnTimer(gpointer data) {
@@ -186,16 +51,92 @@ gboolean OnTimer(gpointer data) {
   bool waiting = std::any_of(queue.begin(), queue.end(), [&](const WindowEvent& event) {
     return event.type == EventType::kTimer && event.value == timer->id;
   });
-  if (!waiting) {
-    WindowEvent tick;
-    tick.type = EventType::kTimer;
-    tick.value = timer->id;
-    queue.push_back(tick);
-  }
+  if (!waiting) queue.push_back(WindowEvent{.type = EventType::kTimer, .value = timer->id});
   return G_SOURCE_CONTINUE;
 }
 
 void FreeTimer(gpointer data) { delete static_cast<TimerData*>(data); }
+
+GdkMonitor* MonitorOf(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkWindow* own = gtk_widget_get_window(window);
+  GdkMonitor* monitor = own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  return monitor;
+}
+
+// Moves the picture (not the frame around it) to the middle of the monitor; the menu bar
+// sits above it.
+void CentreWindow(State& s) {
+  GdkMonitor* monitor = MonitorOf(s.window);
+  if (!monitor) return;
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(monitor, &screen);
+  int menuHeight = 0;
+  if (s.menuBar && gtk_widget_get_visible(s.menuBar))
+    gtk_widget_get_preferred_height(s.menuBar, nullptr, &menuHeight);
+  const int left = screen.x + screen.width / 2 - s.width / 2;
+  const int top = screen.y + screen.height / 2 - s.height / 2 - menuHeight;
+  gtk_window_move(GTK_WINDOW(s.window), left, top);
+}
+
+// Sleeps up to ms milliseconds in a poll of the main context's sources, dispatching what
+// becomes ready; ends early once something was. True when something was.
+bool SleepOnSources(int ms) {
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context)) {
+    g_usleep(static_cast<gulong>(ms) * 1000);
+    return true;
+  }
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(ms) * 1000;
+  GPollFD fds[32];
+  bool ready = false;
+  while (!ready) {
+    const gint64 left = end - g_get_monotonic_time();
+    if (left <= 0) break;
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    gint count = g_main_context_query(context, priority, &timeout, fds, G_N_ELEMENTS(fds));
+    if (count > static_cast<gint>(G_N_ELEMENTS(fds))) count = G_N_ELEMENTS(fds);
+    const gint leftMs = static_cast<gint>((left + 999) / 1000);
+    if (timeout < 0 || timeout > leftMs) timeout = leftMs;
+    g_poll(fds, static_cast<guint>(count), timeout);
+    ready = g_main_context_check(context, priority, fds, count);
+    if (ready) g_main_context_dispatch(context);  // the pump looks at it now
+  }
+  g_main_context_release(context);
+  return ready;
+}
+
+// Lets GTK run until the desktop reports the wanted full-screen state, or gives up.
+bool AwaitFullScreen(State& s, bool wanted) {
+  const gint64 end = g_get_monotonic_time() + kModeSwitchTimeoutUs;
+  while (s.fullScreen != wanted && g_get_monotonic_time() < end) {
+    DispatchPending();
+    if (s.fullScreen != wanted) g_usleep(2000);
+  }
+  return s.fullScreen == wanted;
+}
+
+// The menu bar moves between the box above the picture (window) and the overlay over it
+// (full screen), so that in full screen it covers the picture instead of pushing it down.
+void PlaceMenuBar(State& s, bool overPicture) {
+  GtkWidget* parent = gtk_widget_get_parent(s.menuBar);
+  GtkWidget* wanted = overPicture ? s.overlay : s.box;
+  if (parent == wanted) return;
+  g_object_ref(s.menuBar);
+  gtk_container_remove(GTK_CONTAINER(parent), s.menuBar);
+  if (overPicture) {
+    gtk_widget_set_valign(s.menuBar, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(s.overlay), s.menuBar);
+  } else {
+    gtk_box_pack_start(GTK_BOX(s.box), s.menuBar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(s.box), s.menuBar, 0);
+  }
+  g_object_unref(s.menuBar);
+}
 
 }  // namespace
 
@@ -209,56 +150,40 @@ GtkBackend::GtkBackend(std::filesystem::path gameDir, std::ostream* transcript)
       platform_{*this, *this, *this, *this, files_},
       transcript_(transcript),
       state_(std::make_unique<State>()) {
+  platform_.audio = &audio_;
+  platform_.processes = &processes_;
   Available();
   State* s = state_.get();
   s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(s->window), "");
   gtk_window_set_resizable(GTK_WINDOW(s->window), FALSE);
   gtk_window_set_position(GTK_WINDOW(s->window), GTK_WIN_POS_CENTER);
-  // A box so that the menu bar can sit above the picture.
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(s->window), box);
+  // Positions name the client area, so the picture can be centred whatever the frame.
+  gtk_window_set_gravity(GTK_WINDOW(s->window), GDK_GRAVITY_STATIC);
+  if (GdkPixbuf* icon = MakeWindowIcon()) {
+    gtk_window_set_icon(GTK_WINDOW(s->window), icon);
+    g_object_unref(icon);
+  }
+  s->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  s->overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(s->window), s->overlay);
+  gtk_container_add(GTK_CONTAINER(s->overlay), s->box);
+  // The menus fill this bar; until it holds an item it takes no room.
+  s->menuBar = gtk_menu_bar_new();
+  gtk_box_pack_start(GTK_BOX(s->box), s->menuBar, FALSE, FALSE, 0);
+  gtk_widget_set_no_show_all(s->menuBar, TRUE);
   s->area = gtk_drawing_area_new();
   gtk_widget_set_size_request(s->area, s->width, s->height);
-  gtk_widget_add_events(s->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
-                                     GDK_SMOOTH_SCROLL_MASK);
-  gtk_box_pack_end(GTK_BOX(box), s->area, FALSE, FALSE, 0);
-  s->backing = MakeBacking(s->width, s->height);
-
+  gtk_box_pack_end(GTK_BOX(s->box), s->area, TRUE, TRUE, 0);
+  s->picture.Resize(s->width, s->height);
   g_signal_connect(s->area, "draw", G_CALLBACK(OnDraw), s);
-  g_signal_connect(s->area, "button-press-event", G_CALLBACK(OnButtonPress), s);
-  g_signal_connect(s->area, "button-release-event", G_CALLBACK(OnButtonRelease), s);
-  g_signal_connect(s->area, "motion-notify-event", G_CALLBACK(OnMotion), s);
-  g_signal_connect(s->area, "scroll-event", G_CALLBACK(OnScroll), s);
-  g_signal_connect(s->window, "key-press-event", G_CALLBACK(OnKeyPress), s);
-  g_signal_connect(s->window, "key-release-event", G_CALLBACK(OnKeyRelease), s);
-  g_signal_connect(s->window, "focus-in-event", G_CALLBACK(OnFocusIn), s);
-  g_signal_connect(s->window, "focus-out-event", G_CALLBACK(OnFocusOut), s);
-  g_signal_connect(s->window, "delete-event", G_CALLBACK(OnDelete), s);
+  ConnectInputSignals(*s);
+  gtk_widget_realize(s->window);
 }
 
 GtkBackend::~GtkBackend() {
   Destroy();
-  if (state_->backing) cairo_surface_destroy(state_->backing);
   if (lockFd_ >= 0) ::close(lockFd_);
-}
-
-bool GtkBackend::AcquireInstanceLock() {
-  if (lockFd_ >= 0) return true;
-  std::string path;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-    path = std::string(runtime) + "/korv.lock";
-  else
-    path = "/tmp/korv-" + std::to_string(::getuid()) + ".lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no lock to be had; better to run than to refuse
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool heldElsewhere = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !heldElsewhere;
-  }
-  lockFd_ = fd;
-  return true;
 }
 
 // ---- window
@@ -270,12 +195,15 @@ void GtkBackend::SetEventHandler(std::function<void(const WindowEvent&)> handler
 void GtkBackend::SetClientSize(int width, int height) {
   State* s = state_.get();
   if (width <= 0 || height <= 0 || !s->window) return;
-  if (width == s->width && height == s->height && s->backing) return;
+  if (width == s->width && height == s->height) return;
   s->width = width;
   s->height = height;
-  if (s->backing) cairo_surface_destroy(s->backing);
-  s->backing = MakeBacking(width, height);
-  gtk_widget_set_size_request(s->area, width, height);
+  s->picture.Resize(width, height);
+  if (!s->fullScreen) {
+    gtk_widget_set_size_request(s->area, width, height);
+    gtk_window_resize(GTK_WINDOW(s->window), 1, 1);  // shrink to the new request
+    CentreWindow(*s);
+  }
   gtk_widget_queue_draw(s->area);
 }
 
@@ -285,9 +213,12 @@ void GtkBackend::SetCaption(std::string_view cp936Text) {
 }
 
 void GtkBackend::Show() {
-  if (!state_->window) return;
-  gtk_widget_show_all(state_->window);
-  gtk_window_present(GTK_WINDOW(state_->window));
+  State* s = state_.get();
+  if (!s->window) return;
+  s->UpdateMenuBar();
+  if (!s->fullScreen) CentreWindow(*s);
+  gtk_widget_show_all(s->window);
+  gtk_window_present(GTK_WINDOW(s->window));
   DispatchPending();
 }
 
@@ -296,30 +227,23 @@ void GtkBackend::Present(const FrameView& frame, const Rect& area) {
   if (!s->window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   if (frame.width != s->width || frame.height != s->height)
     SetClientSize(frame.width, frame.height);
-  int left = std::max(area.left, 0), right = std::min(area.right, frame.width - 1);
-  int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height - 1);
-  if (left > right || top > bottom) return;
-  cairo_surface_flush(s->backing);
-  unsigned char* data = cairo_image_surface_get_data(s->backing);
-  int stride = cairo_image_surface_get_stride(s->backing);
-  for (int y = top; y <= bottom; ++y) {
-    const std::uint8_t* in =
-        frame.pixels + static_cast<std::ptrdiff_t>(frame.height - 1 - y) * frame.stride;
-    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = left; x <= right; ++x)
-      out[x] =
-          (std::uint32_t{in[x * 3 + 2]} << 16) | (std::uint32_t{in[x * 3 + 1]} << 8) | in[x * 3];
-  }
-  int width = right - left + 1, height = bottom - top + 1;
-  cairo_surface_mark_dirty_rectangle(s->backing, left, top, width, height);
-  gtk_widget_queue_draw_area(s->area, left, top, width, height);
+  const Rect shown =
+      s->picture.Update(frame, area, gtk_widget_get_allocated_width(s->area),
+                        gtk_widget_get_allocated_height(s->area));
+  if (shown.left > shown.right || shown.top > shown.bottom) return;
+  gtk_widget_queue_draw_area(s->area, shown.left, shown.top, shown.right - shown.left + 1,
+                             shown.bottom - shown.top + 1);
 }
 
 bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
-  if (sleep == PumpSleep::kTwoMs) g_usleep(2000);
-  if (sleep == PumpSleep::kFiveMs) g_usleep(5000);
-  DispatchPending();
   State* s = state_.get();
+  // A real sleep: a wait built from this loop leaves the processor alone. The sleep is a
+  // poll of GTK's sources, so input that arrives meanwhile is collected, and one system
+  // call does both.
+  // After a quiet sleep nothing is pending, and looking again would cost another poll.
+  const bool quiet = sleep != PumpSleep::kNone && s->queue.empty() &&
+                     !SleepOnSources(sleep == PumpSleep::kTwoMs ? 2 : 5);
+  if (!quiet) DispatchPending();
   if (s->queue.empty()) return false;
   WindowEvent event = s->queue.front();
   s->queue.pop_front();
@@ -370,11 +294,55 @@ void GtkBackend::Destroy() {
   State* s = state_.get();
   while (!s->timers.empty()) StopTimer(s->timers.begin()->first);
   if (!s->window) return;
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(s->window), s);
   gtk_widget_destroy(s->window);
-  s->window = nullptr;
-  s->area = nullptr;
+  s->window = s->overlay = s->box = s->menuBar = s->area = nullptr;
   DispatchPending();
   s->queue.clear();
+}
+
+bool GtkBackend::SetFullScreen(bool on) {
+  State* s = state_.get();
+  if (!s->window) return false;
+  GtkWindow* window = GTK_WINDOW(s->window);
+  if (on) {
+    if (s->fullScreen) return true;
+    // A window of fixed size cannot grow to the monitor; it may while full screen.
+    gtk_window_set_resizable(window, TRUE);
+    gtk_widget_set_size_request(s->area, 1, 1);
+    PlaceMenuBar(*s, true);
+    gtk_window_fullscreen(window);
+    if (AwaitFullScreen(*s, true)) {
+      gtk_widget_queue_draw(s->area);
+      return true;
+    }
+    // The desktop would not (no window manager, say): back as it was.
+    gtk_window_unfullscreen(window);
+    AwaitFullScreen(*s, false);
+  } else {
+    if (s->fullScreen) gtk_window_unfullscreen(window);
+    if (!AwaitFullScreen(*s, false)) return false;
+  }
+  PlaceMenuBar(*s, false);
+  gtk_widget_set_size_request(s->area, s->width, s->height);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_resize(window, 1, 1);
+  DispatchPending();
+  gtk_widget_queue_draw(s->area);
+  return !on;
+}
+
+void GtkBackend::Minimize() {
+  if (state_->window) gtk_window_iconify(GTK_WINDOW(state_->window));
+}
+
+void GtkBackend::SetMenuBarShown(bool shown) {
+  state_->menuWanted = shown;
+  state_->UpdateMenuBar();
+}
+
+void GtkBackend::Recentre() {
+  if (state_->window && !state_->fullScreen) CentreWindow(*state_);
 }
 
 // ---- clock
@@ -396,52 +364,6 @@ void GtkBackend::SleepMs(int ms) {
     if (left <= 0) break;
     g_usleep(static_cast<gulong>(std::min<gint64>(left, 10000)));
   }
-}
-
-// ---- dialogs
-
-MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
-                                        MessageBoxKind kind) {
-  GtkMessageType type = GTK_MESSAGE_INFO;
-  GtkButtonsType buttons = GTK_BUTTONS_OK;
-  if (kind == MessageBoxKind::kOkError) type = GTK_MESSAGE_ERROR;
-  if (kind == MessageBoxKind::kYesNo) type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_YES_NO;
-  if (kind == MessageBoxKind::kOkCancel)
-    type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_OK_CANCEL;
-  GtkWindow* parent = state_->window ? GTK_WINDOW(state_->window) : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-      buttons, "%s", Cp936ToUtf8(cp936Text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), Cp936ToUtf8(cp936Caption).c_str());
-  gtk_window_set_position(GTK_WINDOW(dialog),
-                          parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  DispatchPending();
-  switch (kind) {
-    case MessageBoxKind::kYesNo:
-      return response == GTK_RESPONSE_YES ? MessageBoxAnswer::kYes : MessageBoxAnswer::kNo;
-    case MessageBoxKind::kOkCancel:
-      return response == GTK_RESPONSE_OK ? MessageBoxAnswer::kOk : MessageBoxAnswer::kCancel;
-    default:
-      return MessageBoxAnswer::kOk;
-  }
-}
-
-void GtkBackend::ShowScriptError(const ScriptErrorReport& report) {
-  std::string text = Cp936ToUtf8(report.message) + "\n\n" + Cp936ToUtf8(report.location);
-  if (!report.excerpt.empty()) text += "\n" + Cp936ToUtf8(report.excerpt);
-  std::cerr << Cp936ToUtf8(report.caption) << ": " << text << "\n";
-  Record("error", report.caption + ": " + report.message);
-  Record("at", report.location);
-  GtkWindow* parent = state_->window ? GTK_WINDOW(state_->window) : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), Cp936ToUtf8(report.caption).c_str());
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  DispatchPending();
 }
 
 // ---- transcript

@@ -9,6 +9,8 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace korv {
 
@@ -24,8 +26,11 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
 
   Platform& platform() { return platform_; }
 
-  // One copy of the program at a time: false when another copy holds the lock.
+  // One copy of the program at a time: false when another copy holds the lock (a lock file
+  // in the user's runtime folder, held with flock until the process ends).
   bool AcquireInstanceLock();
+  // Bits per pixel of the screen.
+  int ScreenDepth() const;
 
   // Window
   void SetEventHandler(std::function<void(const WindowEvent&)> handler) override;
@@ -44,6 +49,10 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   void EndPlayerWait() override {}
   void WhileBusy() override;
   void Destroy() override;
+  bool SetFullScreen(bool on) override;
+  void Minimize() override;
+  void SetMenuBarShown(bool shown) override;
+  void Recentre() override;
 
   // Clock
   std::uint32_t NowMs() override;
@@ -62,7 +71,9 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
 
  private:
   GameFiles files_;
+  PosixProcesses processes_{files_};
   Platform platform_;
+  SdlAudio audio_;
   std::ostream* transcript_;
   std::unique_ptr<State> state_;
   int lockFd_ = -1;

@@ -24,6 +24,8 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
       files_(options_.gameDir),
       platform_{*this, *this, *this, *this, files_},
       input_(ParseInput(options_.inputText)) {
+  platform_.processes = this;
+  platform_.audio = &audio_;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -221,7 +223,10 @@ void HeadlessBackend::SetClientSize(int width, int height) {
   held_.assign(static_cast<std::size_t>(heldStride_) * height, 0);
 }
 
-void HeadlessBackend::SetCaption(std::string_view cp936Text) { caption_ = cp936Text; }
+void HeadlessBackend::SetCaption(std::string_view cp936Text) {
+  caption_ = cp936Text;
+  Record("caption", cp936Text);
+}
 
 void HeadlessBackend::Present(const FrameView& frame, const Rect& area) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
@@ -300,6 +305,24 @@ void HeadlessBackend::Record(std::string_view kind) {
   if (!options_.transcript) return;
   *options_.transcript << kind << '\n';
   options_.transcript->flush();
+}
+
+// ---- processes
+
+int HeadlessBackend::Start(std::string_view cp936CommandLine, const std::string& answerFile) {
+  Record("winexec", cp936CommandLine);
+  return processes_.Start(cp936CommandLine, answerFile);
+}
+
+bool HeadlessBackend::WaitForExit(int id, int ms) {
+  const bool ended = processes_.WaitForExit(id, ms);
+  Advance(ms > 0 ? static_cast<std::uint64_t>(ms) : 0);
+  return ended;
+}
+
+bool HeadlessBackend::Open(std::string_view cp936Target) {
+  Record("shell", cp936Target);
+  return true;
 }
 
 }  // namespace korv

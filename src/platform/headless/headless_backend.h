@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_input.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
 
 namespace korv {
 
@@ -26,7 +28,11 @@ struct HeadlessOptions {
   std::uint32_t maxTimeMs = 600000;
 };
 
-class HeadlessBackend final : public Window, public Clock, public Dialogs, public Transcript {
+class HeadlessBackend final : public Window,
+                              public Clock,
+                              public Dialogs,
+                              public Transcript,
+                              public Processes {
  public:
   // Throws std::runtime_error when the input cannot be read.
   explicit HeadlessBackend(HeadlessOptions options);
@@ -34,6 +40,7 @@ class HeadlessBackend final : public Window, public Clock, public Dialogs, publi
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   Platform& platform() { return platform_; }
+  HeadlessAudio& audio() { return audio_; }
 
   // Window
   void SetEventHandler(std::function<void(const WindowEvent&)> handler) override;
@@ -66,6 +73,12 @@ class HeadlessBackend final : public Window, public Clock, public Dialogs, publi
   void Record(std::string_view kind, std::string_view cp936Details) override;
   void Record(std::string_view kind) override;
 
+  // Processes: programs really start (recorded as "winexec: LINE"); waiting for them uses up
+  // virtual time as well. Documents are only recorded ("shell: TARGET").
+  int Start(std::string_view cp936CommandLine, const std::string& answerFile) override;
+  bool WaitForExit(int id, int ms) override;
+  bool Open(std::string_view cp936Target) override;
+
   // For tests and tools.
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
   int FramesWritten() const { return framesWritten_; }
@@ -91,7 +104,9 @@ class HeadlessBackend final : public Window, public Clock, public Dialogs, publi
 
   HeadlessOptions options_;
   GameFiles files_;
+  PosixProcesses processes_{files_};
   Platform platform_;
+  HeadlessAudio audio_{*this};
   std::function<void(const WindowEvent&)> handler_;
   std::string caption_;
 

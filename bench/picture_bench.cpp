@@ -1,0 +1,180 @@
+// Picture and archive hot paths: JPEG decoding against the library's own plain decode, the
+// spb and LZSS decoders against a memcpy of their output, and archive lookups in a large
+// index against a small one (a per-lookup scan would grow with the entry count).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/lzss.h"
+#include "archive/pack.h"
+#include "archive/spb.h"
+#include "bench_support.h"
+#include "core/engine.h"
+#include "graphics/picture_files.h"
+#include "platform/files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/jpeg_writer.h"
+
+namespace korv::bench {
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// A photograph-like picture: smooth gradients with some noise, so codecs do real work.
+const Surface& Picture() {
+  static const Surface picture = [] {
+    Surface s = MakeBlankSurface(kWidth, kHeight);
+    std::mt19937 random(1);
+    for (int y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = s.RowFromTop(y);
+      for (int x = 0; x < kWidth; ++x) {
+        const int noise = static_cast<int>(random() % 9) - 4;
+        row[x * 3] = static_cast<std::uint8_t>(std::clamp(x / 8 + noise, 0, 255));
+        row[x * 3 + 1] = static_cast<std::uint8_t>(std::clamp(y / 5 + noise, 0, 255));
+        row[x * 3 + 2] = static_cast<std::uint8_t>(std::clamp((x + y) / 12 + noise, 0, 255));
+      }
+    }
+    return s;
+  }();
+  return picture;
+}
+
+const std::string& JpegBytes() {
+  static const std::string bytes = EncodeJpeg(Picture().View(), 90);
+  return bytes;
+}
+
+std::span<const std::uint8_t> Span(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+void BM_KorvJpeg(benchmark::State& state) {
+  for (auto _ : state) {
+    Surface s;
+    if (!DecodeJpegPicture(Span(JpegBytes()), s)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(s.pixels.data());
+  }
+}
+
+void BM_LibjpegPlain(benchmark::State& state) {
+  std::vector<unsigned char> rgb;
+  for (auto _ : state) {
+    rgb.clear();
+    rgb.shrink_to_fit();  // a fresh buffer each time, as a load makes
+    if (!DecodeJpegPlain(JpegBytes(), rgb)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(rgb.data());
+  }
+}
+
+void BM_KorvSpb(benchmark::State& state) {
+  static const std::string packed = EncodeSpbPicture(Picture());
+  for (auto _ : state) {
+    Surface s;
+    DecodeSpbPicture(Span(packed), s);
+    benchmark::DoNotOptimize(s.pixels.data());
+  }
+}
+
+void BM_KorvLzss(benchmark::State& state) {
+  // A bitmap file as games pack them: header and rows of a picture with flat areas.
+  static const std::string raw = [] {
+    Surface s = MakeBlankSurface(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth * 3; ++x) s.RowFromTop(y)[x] = static_cast<std::uint8_t>((x / 96) * 7 + y / 64);
+    return std::string(reinterpret_cast<const char*>(s.pixels.data()), s.pixels.size());
+  }();
+  static const std::string packed = EncodeLzss(Span(raw));
+  LzssWindow window;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    DecodeLzss(Span(packed), window, out, raw.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != raw) state.SkipWithError("round trip differs");
+}
+
+void BM_MemcpyPicture(benchmark::State& state) {
+  const Surface& picture = Picture();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy(picture.pixels.size());
+    std::memcpy(copy.data(), picture.pixels.data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
+// FindInArchive in an index of n entries, cycling over all names.
+void Lookups(benchmark::State& state, int entries) {
+  TempDir game("lookup-" + std::to_string(entries));
+  std::vector<PackedEntry> packed;
+  std::vector<std::string> names;
+  for (int i = 0; i < entries; ++i) {
+    names.push_back("CG/Scene" + std::to_string(i) + ".BMP");
+    packed.push_back({"cg\\scene" + std::to_string(i) + ".bmp", 0, "x", 1});
+  }
+  game.Write("arc.kpa", BuildKpaArchive(packed));
+  HeadlessOptions options;
+  options.gameDir = game.Path();
+  HeadlessBackend backend(options);
+  auto engine = std::make_unique<Engine>(backend.platform());
+  engine->archives.settings.enabled = true;
+  BuildArchiveIndex(*engine);
+  std::size_t at = 0, found = 0;
+  for (auto _ : state) {
+    found += FindInArchive(*engine, names[at]).has_value();
+    at = (at + 7919) % names.size();
+  }
+  if (found != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a name was not found");
+}
+
+void BM_FindInArchive50000(benchmark::State& state) { Lookups(state, 50000); }
+void BM_FindInArchive500(benchmark::State& state) { Lookups(state, 500); }
+
+BENCHMARK(BM_KorvJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KorvSpb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KorvLzss)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindInArchive50000);
+BENCHMARK(BM_FindInArchive500);
+
+const bool registered = [] {
+  AddComparison({.title = "JPEG 1920x1080 decode",
+                 .korvBenchmark = "BM_KorvJpeg",
+                 .referenceBenchmark = "BM_LibjpegPlain",
+                 .korvLabel = "picture loader decode (bottom-up BGR Surface)",
+                 .referenceLabel = "libjpeg-turbo plain decode (top-down RGB)",
+                 .targetRatio = 1.1,
+                 .countingNote = ""});
+  AddComparison({.title = "spb 1920x1080 decode",
+                 .korvBenchmark = "BM_KorvSpb",
+                 .referenceBenchmark = "BM_MemcpyPicture",
+                 .korvLabel = "spb decoder",
+                 .referenceLabel = "memcpy of the 6 MB of pixels",
+                 .targetRatio = 40,
+                 .countingNote = ""});
+  AddComparison({.title = "LZSS decode of 6 MB",
+                 .korvBenchmark = "BM_KorvLzss",
+                 .referenceBenchmark = "BM_MemcpyPicture",
+                 .korvLabel = "LZSS decoder",
+                 .referenceLabel = "memcpy of the same bytes",
+                 .targetRatio = 40,
+                 .countingNote = ""});
+  AddComparison({.title = "FindInArchive, 50 000 entries against 500",
+                 .korvBenchmark = "BM_FindInArchive50000",
+                 .referenceBenchmark = "BM_FindInArchive500",
+                 .korvLabel = "lookup among 50 000 entries",
+                 .referenceLabel = "lookup among 500 entries",
+                 .targetRatio = 3,
+                 .countingNote = ""});
+  AddNote("FindInArchive, 50 000 entries against 500",
+          "one hash lookup either way; the larger index only misses the cache more (a scan "
+          "per lookup would take about 100 times as long)");
+  return true;
+}();
+
+}  // namespace
+}  // namespace korv::bench

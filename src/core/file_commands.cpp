@@ -1,0 +1,79 @@
+// Plain files: filecreate, fileremove, fileexist, readfile.
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "archive/archive.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/general_commands.h"
+#include "core/readers.h"
+#include "core/targets.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace {
+
+// A string variable holds what readfile reads; beyond this a file is refused rather than
+// kept whole in memory.
+constexpr std::uintmax_t kMaxReadfileBytes = 16u << 20;
+
+}  // namespace
+
+void cmd_filecreate(Engine& engine) {
+  const std::string name = EvalString(engine);
+  if (name.empty()) return;
+  GameFiles& files = engine.platform.files;
+  std::ofstream(files.PathForWrite(name), std::ios::trunc);  // nothing happens when it fails
+  files.Refresh();
+}
+
+void cmd_fileremove(Engine& engine) {
+  const std::string name = EvalString(engine);
+  GameFiles& files = engine.platform.files;
+  if (auto path = files.Find(name)) {
+    std::error_code ec;
+    std::filesystem::remove(*path, ec);
+    files.Refresh();
+  }
+}
+
+void cmd_fileexist(Engine& engine) {
+  const int n = ReadNumVarTarget(engine, Msg::kCaptionError, Msg::kBadFileexistTarget);
+  ExpectComma(engine);
+  const std::string name = EvalString(engine);
+  const bool found = engine.platform.files.Exists(name) ||
+                     (engine.archives.settings.enabled && FindInArchive(engine, name));
+  engine.vars.num[n] = found ? 1 : 0;
+}
+
+// The content up to its first zero byte. A file that cannot be read, like one that is
+// nowhere, leaves the variable as it was.
+void cmd_readfile(Engine& engine) {
+  const int n = ReadStrVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadReadfileTarget);
+  ExpectComma(engine);
+  const std::string name = EvalString(engine);
+  GameFiles& files = engine.platform.files;
+  std::optional<std::filesystem::path> path = files.Find(name);
+  if (!path) path = ExtractResource(engine, name);
+  if (!path) return;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*path, ec);
+  if (ec) return;
+  if (size > kMaxReadfileBytes) {
+    ReportScriptError(engine, Msg::kCaptionError,
+                      Format(Msg::kFileTooLarge, static_cast<long long>(kMaxReadfileBytes), name));
+  }
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (in.bad()) return;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size()))
+    bytes.resize(static_cast<const char*>(zero) - bytes.data());
+  engine.vars.str[n] = std::move(bytes);
+}
+
+}  // namespace korv

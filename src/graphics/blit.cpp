@@ -1,0 +1,208 @@
+// BlitSprite: the source's current cell onto a 24-bit target. Each transparency mode has
+// its own whole-row loop so that the per-pixel work is a few table look-ups.
+#include "graphics/blit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core/blend_table.h"
+#include "graphics/blend_rows.h"
+#include "graphics/blit_pixels.h"
+
+namespace korv {
+
+bool SurfaceIsConsistent(const Surface& surface) {
+  if (!surface.HasPixels()) return false;
+  const std::int64_t rowBytes = (std::int64_t{surface.width} * surface.bitsPerPixel + 7) / 8;
+  if (surface.stride < rowBytes) return false;
+  return static_cast<std::int64_t>(surface.pixels.size()) >=
+         std::int64_t{surface.stride} * surface.height;
+}
+
+namespace {
+
+using blit::PixelRule;
+
+void CopyRow(const std::uint8_t* s, std::uint8_t* d, int n) {
+  std::memcpy(d, s, static_cast<std::size_t>(n) * 3);
+}
+
+void BlendRow(const std::uint8_t* s, std::uint8_t* d, int n, int alpha) {
+  BlendRowConstant(s, d, d, n * 3, alpha);
+}
+
+void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t* key,
+              int alpha) {
+  const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
+  const std::uint8_t* td = kBlendTable.entries[alpha < 0 ? 0 : 255 - alpha].data();
+  for (int i = 0; i < n; ++i, s += 3, d += 3) {
+    if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+    if (alpha < 0) {
+      d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    } else {
+      d[0] = static_cast<std::uint8_t>(ts[s[0]] + td[d[0]]);
+      d[1] = static_cast<std::uint8_t>(ts[s[1]] + td[d[1]]);
+      d[2] = static_cast<std::uint8_t>(ts[s[2]] + td[d[2]]);
+    }
+  }
+}
+
+// Mask blocks of 16 pixels that are wholly clear or wholly opaque are skipped or copied.
+constexpr int kGroup = 16;
+constexpr std::uint8_t kClearGroup[kGroup * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+constexpr std::uint8_t kOpaqueGroup[kGroup * 3] = {};
+
+enum class Group { kClear, kOpaque, kMixed };
+Group Classify(const std::uint8_t* m, int pixels) {
+  if (pixels == kGroup && std::memcmp(m, kClearGroup, sizeof kClearGroup) == 0) return Group::kClear;
+  if (pixels == kGroup && std::memcmp(m, kOpaqueGroup, sizeof kOpaqueGroup) == 0) return Group::kOpaque;
+  return Group::kMixed;
+}
+
+// Colour half s, mask half m (its blue byte): d = [s][255 − m] + [d][m]; with alpha A,
+// k = [255 − m][A] and d = [s][k] + [d][255 − k]. The weights are spread to every byte
+// first so the blend runs over whole groups.
+void MaskRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int n, int alpha,
+             std::uint8_t* weights) {
+  const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
+  for (int i = 0; i < n; i += kGroup) {
+    const int pixels = std::min(kGroup, n - i);
+    const int at = i * 3;
+    switch (Classify(m + at, pixels)) {
+      case Group::kClear:
+        continue;
+      case Group::kOpaque:
+        if (alpha < 0) std::memcpy(d + at, s + at, kGroup * 3);
+        else BlendRowConstant(s + at, d + at, d + at, kGroup * 3, alpha);
+        continue;
+      case Group::kMixed:
+        for (int k = 0; k < pixels; ++k) std::memset(weights + k * 3, ta[255 - m[at + k * 3]], 3);
+        BlendRowWeighted(s + at, weights, d + at, d + at, pixels * 3);
+    }
+  }
+}
+
+// Text pictures add their colour: d = min(255, s' + [d][m]), s' = s or [s][A].
+void TextRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int n, int alpha) {
+  const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
+  for (int i = 0; i < n; ++i, s += 3, m += 3, d += 3) {
+    const std::uint8_t* td = kBlendTable.entries[m[0]].data();
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(std::min(255, ts[s[c]] + td[d[c]]));
+  }
+}
+
+}  // namespace
+
+namespace blit {
+
+bool Prepare(Surface& source, const Surface& target, PixelRule& rule) {
+  if (!SurfaceIsConsistent(source) || !SurfaceIsConsistent(target)) return false;
+  if (target.bitsPerPixel != 24) return false;
+  if (source.cellCount < 1) source.cellCount = 1;
+  if (source.cell >= source.cellCount) source.cell = source.cellCount - 1;
+  if (source.cell < 0) source.cell = 0;
+  const bool paletted = source.bitsPerPixel == 8 && source.PaletteCount() > 0;
+  if (source.bitsPerPixel != 24 && !paletted) return false;
+  rule = PixelRule{};
+  rule.mode = source.transparency;
+  if (paletted && rule.mode == TransparencyMode::kAlpha) return false;
+  rule.paletted = paletted;
+  rule.isText = source.isText;
+  rule.alpha = source.alpha < 0 ? -1 : std::min(source.alpha, 255);
+  rule.cellWidth = source.CellWidth();
+  rule.visibleWidth = source.VisibleCellWidth();
+  rule.cellLeft = source.cell * rule.cellWidth;
+  if (rule.visibleWidth <= 0) return false;
+  if (paletted) {
+    // Entries the file did not give stay black, so every index has a colour.
+    const int count = std::min(source.PaletteCount(), 256);
+    for (int i = 0; i < count; ++i)
+      std::memcpy(&rule.palette[static_cast<std::size_t>(i) * 3], &source.palette[i * 4], 3);
+  }
+  const std::uint8_t* top = source.RowFromTop(0);
+  const int bytesPerPixel = paletted ? 1 : 3;
+  switch (rule.mode) {
+    case TransparencyMode::kLeftUp:
+      std::memcpy(rule.key.data(), top, bytesPerPixel);
+      break;
+    case TransparencyMode::kRightUp:
+      std::memcpy(rule.key.data(), top + std::size_t(source.width - 1) * bytesPerPixel,
+                  bytesPerPixel);
+      break;
+    case TransparencyMode::kKey:
+      if (paletted) {
+        rule.key[0] = static_cast<std::uint8_t>(source.keyIndex);
+      } else {
+        rule.key = {static_cast<std::uint8_t>(source.keyBlue),
+                    static_cast<std::uint8_t>(source.keyGreen),
+                    static_cast<std::uint8_t>(source.keyRed)};
+      }
+      break;
+    default:
+      break;
+  }
+  rule.keyed = rule.mode == TransparencyMode::kLeftUp || rule.mode == TransparencyMode::kRightUp ||
+               rule.mode == TransparencyMode::kKey;
+  return true;
+}
+
+}  // namespace blit
+
+void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int x, int y) {
+  PixelRule rule;
+  if (!blit::Prepare(source, target, rule)) return;
+  Rect area{0, 0, target.width - 1, target.height - 1};
+  if (clip) {
+    area.left = std::max(area.left, clip->left);
+    area.top = std::max(area.top, clip->top);
+    area.right = std::min(area.right, clip->right);
+    area.bottom = std::min(area.bottom, clip->bottom);
+  }
+  // Wide sums: a sprite far off screen must not wrap around onto it.
+  const std::int64_t left = std::max<std::int64_t>(area.left, x);
+  const std::int64_t right = std::min<std::int64_t>(area.right, std::int64_t{x} + rule.visibleWidth - 1);
+  const std::int64_t top = std::max<std::int64_t>(area.top, y);
+  const std::int64_t bottom = std::min<std::int64_t>(area.bottom, std::int64_t{y} + source.height - 1);
+  if (left > right || top > bottom) return;
+  const int n = static_cast<int>(right - left + 1);
+  const int column = rule.cellLeft + static_cast<int>(left - x);
+
+  std::vector<std::uint8_t> expanded(static_cast<std::size_t>(n) * 3);  // palette colours or weights
+  for (std::int64_t row = top; row <= bottom; ++row) {
+    const std::uint8_t* srcRow = source.RowFromTop(static_cast<int>(row - y));
+    std::uint8_t* d = target.RowFromTop(static_cast<int>(row)) + left * 3;
+    if (rule.paletted) {
+      const std::uint8_t* idx = srcRow + column;
+      if (rule.keyed) {
+        for (int i = 0; i < n; ++i)
+          if (idx[i] != rule.key[0]) blit::DrawPixel(rule, &rule.palette[idx[i] * 3u], nullptr, d + i * 3);
+        continue;
+      }
+      for (int i = 0; i < n; ++i) std::memcpy(&expanded[i * 3u], &rule.palette[idx[i] * 3u], 3);
+      if (rule.alpha < 0) CopyRow(expanded.data(), d, n);
+      else BlendRow(expanded.data(), d, n, rule.alpha);
+      continue;
+    }
+    const std::uint8_t* s = srcRow + std::size_t(column) * 3;
+    const std::uint8_t* m = s + std::size_t(rule.visibleWidth) * 3;
+    switch (rule.mode) {
+      case TransparencyMode::kAlpha:
+        if (rule.isText) TextRow(s, m, d, n, rule.alpha);
+        else MaskRow(s, m, d, n, rule.alpha, expanded.data());
+        break;
+      case TransparencyMode::kCopy:
+        if (rule.alpha < 0) CopyRow(s, d, n);
+        else BlendRow(s, d, n, rule.alpha);
+        break;
+      default:
+        KeyedRow(s, d, n, rule.key.data(), rule.alpha);
+        break;
+    }
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,55 @@
+// The handlers of the graphics commands (the table is in commands.cpp).
+#pragma once
+
+#include <span>
+
+#include "core/engine.h"
+
+namespace korv {
+
+extern const std::span<const CommandEntry> kGraphicsCommands;
+
+// Background and characters
+void cmd_bg(Engine&);
+void cmd_ld(Engine&);
+void cmd_cl(Engine&);
+void cmd_tal(Engine&);
+void cmd_humanorder(Engine&);
+void cmd_print(Engine&);
+void cmd_repaint(Engine&);
+void cmd_bgcopy(Engine&);
+void cmd_mousecursor(Engine&);
+// Filters
+void cmd_allsphide(Engine&);
+void cmd_allspresume(Engine&);
+void cmd_monocro(Engine&);
+void cmd_nega(Engine&);
+// Sprites
+void cmd_lsp(Engine&);
+void cmd_lsph(Engine&);
+void cmd_csp(Engine&);
+void cmd_vsp(Engine&);
+void cmd_msp(Engine&);
+void cmd_amsp(Engine&);
+void cmd_cell(Engine&);
+void cmd_spreload(Engine&);
+void cmd_getspmode(Engine&);
+void cmd_getspsize(Engine&);
+void cmd_sp_rgb_gradation(Engine&);
+// Picture settings (image_setting_commands.cpp)
+void cmd_transmode(Engine&);
+void cmd_jpegmode(Engine&);
+void cmd_noloaderror(Engine&);
+void cmd_filelog(Engine&);
+void cmd_spi(Engine&);
+// Effects
+void cmd_effect(Engine&);
+void cmd_windoweffect(Engine&);
+void cmd_seteffectspeed(Engine&);
+void cmd_geteffectspeed(Engine&);
+void cmd_quake(Engine&);
+void cmd_quakex(Engine&);
+void cmd_quakey(Engine&);
+void cmd_flushout(Engine&);
+
+}  // namespace korv

@@ -1,0 +1,28 @@
+// The end of every run, once the window is to go: sound first, then what is kept on disk,
+// then the window.
+#include "audio/channels.h"
+#include "core/engine.h"
+#include "core/startup.h"
+#include "host/host.h"
+
+namespace korv {
+
+void ShutDownInOrder(Engine& engine) {
+  Window& window = engine.platform.window;
+  window.StopTimer(kHousekeepingTimer);
+
+  // A movie's player is released here once movies exist; then every channel stops without
+  // fading, before the sound libraries it plays through and the device are let go.
+  ShutDownSound(engine);
+
+  // Then the global variables and the environment settings are written
+  // (SaveGlobalVariables, SaveEnvironment) once the global data files exist, and the menu
+  // is destroyed with the menus.
+
+  // The desktop keeps its resolution, so full screen only has to be left.
+  if (engine.host.fullScreen) window.SetFullScreen(false);
+  // The private temporary folder goes with the game files when the platform is released.
+  window.Destroy();
+}
+
+}  // namespace korv

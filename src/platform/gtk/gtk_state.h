@@ -1,0 +1,56 @@
+// The GTK side of the desktop backend, shared by its files. Signal handlers only record
+// events here; the engine's handler runs from PumpOneMessage, outside any GTK callback, so
+// it may throw.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_picture.h"
+#include "platform/gtk/picture_fit.h"
+#include "platform/platform.h"
+
+namespace korv {
+
+struct GtkBackend::State {
+  GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;  // holds the menu bar over the picture in full screen
+  GtkWidget* box = nullptr;      // the menu bar above the picture in the window
+  GtkWidget* menuBar = nullptr;
+  GtkWidget* area = nullptr;
+  WindowPicture picture;  // what the window shows, at the game's size and scaled
+  int width = 640, height = 480;
+
+  std::function<void(const WindowEvent&)> handler;
+  std::deque<WindowEvent> queue;
+  std::set<int> keysDown;
+  bool focused = false;
+  double scrollAccumulated = 0;
+  std::map<int, guint> timers;  // timer id → GLib source id
+
+  bool fullScreen = false;    // the window covers the monitor (as the desktop reports it)
+  bool iconified = false;
+  bool menuWanted = true;     // attached, as the engine asked
+
+  // Where the picture lands in the drawing area now.
+  PicturePlacement Placement() const;
+  void Push(const WindowEvent& event);
+  // A pointer event at a position of the drawing area, in game coordinates.
+  void PushAt(EventType type, double areaX, double areaY);
+  // The menu bar shows while it is attached and holds something.
+  void UpdateMenuBar();
+};
+
+// Runs whatever GTK has ready, without blocking.
+void DispatchPending();
+// Connects the input signals of the window and the drawing area to the event queue.
+void ConnectInputSignals(GtkBackend::State& state);
+// The window's icon, drawn here.
+GdkPixbuf* MakeWindowIcon();
+
+}  // namespace korv

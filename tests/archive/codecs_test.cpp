@@ -1,0 +1,140 @@
+// The LZSS and spb decoders against hand-built streams and round trips through the packers.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "archive/lzss.h"
+#include "archive/pack.h"
+#include "archive/spb.h"
+#include "graphics/picture_fixtures.h"
+
+namespace korv {
+namespace {
+
+// Builds a bit stream most significant bit first.
+class Bits {
+ public:
+  Bits& Put(std::uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (count_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | (0x80 >> (count_ % 8)));
+      ++count_;
+    }
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int count_ = 0;
+};
+
+std::span<const std::uint8_t> Span(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string Lzss(const std::string& stream, LzssWindow& window, std::size_t limit = 1 << 20) {
+  std::string out;
+  DecodeLzss(Span(stream), window, out, limit);
+  return out;
+}
+
+TEST(Lzss, HandBuiltStreams) {
+  struct Case {
+    const char* what;
+    Bits stream;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"reference to 0, length code 15: 17 spaces", Bits().Put(0, 1).Put(0, 8).Put(15, 4),
+       std::string(17, ' ')},
+      {"reference to the byte just written repeats it",
+       Bits().Put(1, 1).Put('A', 8).Put(0, 1).Put(239, 8).Put(3, 4), std::string(6, 'A')},
+      {"leftover bits give nothing", Bits().Put(1, 1).Put('x', 8), "x"},
+      {"a cut literal is dropped", Bits().Put(1, 1).Put('x', 8).Put(1, 1).Put(1, 3), "x"},
+      {"a cut reference is dropped", Bits().Put(1, 1).Put('y', 8).Put(0, 1).Put(3, 5), "y"},
+  };
+  for (const Case& c : cases) {
+    LzssWindow window;
+    EXPECT_EQ(Lzss(c.stream.bytes(), window), c.expected) << c.what;
+  }
+  LzssWindow window;
+  EXPECT_EQ(Lzss("", window), "");
+}
+
+TEST(Lzss, WindowTailCarriesOverToTheNextDecode) {
+  LzssWindow window;
+  EXPECT_EQ(Lzss(Bits().Put(1, 1).Put('Q', 8).bytes(), window), "Q");
+  // Position 239 still holds "Q", 240 and 241 their old zeros.
+  EXPECT_EQ(Lzss(Bits().Put(0, 1).Put(239, 8).Put(1, 4).bytes(), window), std::string("Q\0\0", 3));
+  // 0 … 238 are spaces again whatever the last decode wrote there.
+  EXPECT_EQ(Lzss(Bits().Put(0, 1).Put(10, 8).Put(0, 4).bytes(), window), "  ");
+}
+
+TEST(Lzss, OutputStopsAtTheLimit) {
+  LzssWindow window;
+  EXPECT_EQ(Lzss(Bits().Put(0, 1).Put(0, 8).Put(15, 4).bytes(), window, 5), std::string(5, ' '));
+}
+
+TEST(Lzss, PackerRoundTripsWhateverTheWindowHolds) {
+  std::mt19937 random(7);
+  LzssWindow window;
+  for (int round = 0; round < 20; ++round) {
+    std::string input;
+    const int size = static_cast<int>(random() % 5000);
+    for (int i = 0; i < size; ++i)
+      input.push_back(round % 2 ? static_cast<char>(random()) : "abcab  c\0"[random() % 9]);
+    const std::string packed = EncodeLzss(Span(input));
+    EXPECT_EQ(Lzss(packed, window), input) << round;
+    if (round % 2 == 0 && size > 100) {
+      EXPECT_LT(packed.size(), input.size()) << round;
+    }
+  }
+}
+
+TEST(Spb, SinglePlaneValuesAndSerpentineOrder) {
+  // 3×2: blue plane first value 10, then a group of code 7 bit 1 (b = 2): m = 1 (+1), 2 (−1),
+  // 3 (+2), 0 (−0); then a group of code 6 (b = 8): absolute values. Visit order (0,0) (1,0)
+  // (2,0) (2,1) (1,1) (0,1).
+  Bits bits;
+  bits.Put(3, 16).Put(2, 16);
+  bits.Put(10, 8).Put(7, 3).Put(1, 1).Put(1, 2).Put(2, 2).Put(3, 2).Put(0, 2);
+  bits.Put(6, 3).Put(200, 8).Put(201, 8).Put(202, 8).Put(203, 8);  // only the first is stored
+  for (int plane = 0; plane < 2; ++plane) bits.Put(50, 8).Put(0, 3).Put(0, 3);  // flat planes
+  Surface s;
+  ASSERT_TRUE(DecodeSpbPicture(Span(bits.bytes()), s));
+  ASSERT_EQ(s.width, 3);
+  ASSERT_EQ(s.height, 2);
+  EXPECT_EQ(s.bitsPerPixel, 24);
+  const int blue[2][3] = {{10, 11, 10}, {200, 12, 12}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(test::PixelAt(s, x, y)[0], blue[y][x]) << x << "," << y;
+      EXPECT_EQ(test::PixelAt(s, x, y)[1], 50);
+      EXPECT_EQ(test::PixelAt(s, x, y)[2], 50);
+    }
+}
+
+TEST(Spb, PackerRoundTripsPicturesOfEverySize) {
+  for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {2, 2}, {3, 2}, {5, 3}, {17, 9}, {64, 33}}) {
+    for (unsigned seed = 0; seed < 2; ++seed) {
+      const Surface picture = seed ? test::Noise(w, h, w * 31 + h) : test::Pattern(w, h, 3);
+      Surface decoded;
+      ASSERT_TRUE(DecodeSpbPicture(Span(EncodeSpbPicture(picture)), decoded));
+      EXPECT_EQ(decoded.pixels, picture.pixels) << w << "x" << h << " seed " << seed;
+    }
+  }
+}
+
+TEST(Spb, DamagedStreamsEndInAPictureOrARefusal) {
+  Surface s;
+  EXPECT_FALSE(DecodeSpbPicture({}, s));  // FF FF × FF FF: refused as too large
+  EXPECT_FALSE(DecodeSpbPicture(Span(std::string("\x00\x00\x00\x05", 4)), s));
+  const std::string cut = EncodeSpbPicture(test::Noise(40, 30, 1)).substr(0, 100);
+  ASSERT_TRUE(DecodeSpbPicture(Span(cut), s));
+  EXPECT_EQ(s.width, 40);
+  EXPECT_EQ(s.height, 30);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,99 @@
+// The author tool end to end: create, list, verify and extract, for both archive formats,
+// and the engine reading what it made.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "archive/archive_fixture.h"
+#include "graphics/image_loader.h"
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToolPath() { return fs::path(KORV_BINARY).parent_path() / "tools" / "korv-archive"; }
+
+// Runs the tool in a folder; its standard output and exit status.
+std::pair<int, std::string> RunTool(const fs::path& folder, const std::string& arguments) {
+  const std::string command = "cd '" + folder.string() + "' && '" + ToolPath().string() + "' " +
+                              arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ArchiveTool : public ArchiveFixture {};
+
+TEST_F(ArchiveTool, PacksAGameTheEngineReads) {
+  if (!fs::exists(ToolPath())) GTEST_SKIP() << "korv-archive not built";
+  const fs::path game = nullPlatform().gameFolder();
+  const Surface truecolour = Noise(31, 9, 4), pattern = Pattern(12, 5);
+  WriteFile(game / "src/cg/a.bmp", BmpBytes(truecolour));
+  WriteFile(game / "src/cg/b.bmp", BmpBytes(pattern));
+  WriteFile(game / "src/script.txt", std::string(3000, 'z') + "end");
+  auto [status, out] = RunTool(game / "src", "create ../arc.kpa --skip 1 cg/a.bmp --lzss cg/b.bmp --stored script.txt");
+  ASSERT_EQ(status, 0) << out;
+  std::tie(status, out) = RunTool(game, "list arc.kpa --skip 1");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("spb"), std::string::npos) << out;
+  EXPECT_NE(out.find("lzss"), std::string::npos) << out;
+  EXPECT_NE(out.find("cg\\b.bmp"), std::string::npos) << out;
+  std::tie(status, out) = RunTool(game, "verify arc.kpa --skip 1");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("3 entries, 0 bad"), std::string::npos) << out;
+  std::tie(status, out) = RunTool(game, "extract arc.kpa out --skip 1");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadAll(game / "out/cg/b.bmp"), BmpBytes(pattern));
+  EXPECT_EQ(ReadAll(game / "out/script.txt"), std::string(3000, 'z') + "end");
+
+  nullPlatform().files().Refresh();
+  settings().enabled = true;
+  settings().oneLeadingByte = true;
+  BuildArchiveIndex(engine());
+  Surface a, b;
+  ASSERT_TRUE(LoadTaggedImage(engine(), a, ":c;CG\\A.BMP"));
+  EXPECT_EQ(a.pixels, truecolour.pixels);
+  ASSERT_TRUE(LoadTaggedImage(engine(), b, ":c;cg/b.bmp"));
+  EXPECT_EQ(b.pixels, pattern.pixels);
+  const auto extracted = ExtractResource(engine(), "script.txt");
+  ASSERT_TRUE(extracted);
+  EXPECT_EQ(ReadAll(*extracted), std::string(3000, 'z') + "end");
+}
+
+TEST_F(ArchiveTool, SecondFormatAndRefusedNames) {
+  if (!fs::exists(ToolPath())) GTEST_SKIP() << "korv-archive not built";
+  const fs::path game = nullPlatform().gameFolder();
+  WriteFile(game / "v/one.wav", "RIFF....");
+  auto [status, out] = RunTool(game, "create data.vex --simple v/one.wav");
+  ASSERT_EQ(status, 0) << out;
+  std::tie(status, out) = RunTool(game, "list data.vex --simple");
+  EXPECT_NE(out.find("v\\one.wav"), std::string::npos) << out;
+  nullPlatform().files().Refresh();
+  settings().plugins = {"data.vex|vexunarc.dll"};
+  const auto path = ExtractResource(engine(), "v/one.wav");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(ReadAll(*path), "RIFF....");
+  // An archive whose names climb out is unpacked without them.
+  Write("evil.kpa", BuildKpaArchive({Stored("..\\..\\escape.txt", "x"), Stored("ok.txt", "y")}));
+  std::tie(status, out) = RunTool(game, "extract evil.kpa inner");
+  EXPECT_NE(out.find("refused"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(game.parent_path() / "escape.txt"));
+  EXPECT_EQ(ReadAll(game / "inner/ok.txt"), "y");
+}
+
+}  // namespace
+}  // namespace korv::test

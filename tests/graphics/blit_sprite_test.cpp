@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "graphics/blend_rows.h"
+#include "graphics/blit.h"
+#include "graphics/blit_reference.h"
+
+namespace korv::test {
+namespace {
+
+struct Case {
+  TransparencyMode mode;
+  int bpp;
+  bool isText;
+};
+
+TEST(BlitTable, EveryEntryIsTheTruncatedProduct) {
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(kBlendTable(a, b), a * b / 255);
+}
+
+// Modes × depth × alpha × cells × positions at and past every edge × clip rectangles.
+TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
+  const Case cases[] = {
+      {TransparencyMode::kLeftUp, 24, false}, {TransparencyMode::kRightUp, 24, false},
+      {TransparencyMode::kKey, 24, false},    {TransparencyMode::kCopy, 24, false},
+      {TransparencyMode::kAlpha, 24, false},  {TransparencyMode::kAlpha, 24, true},
+      {TransparencyMode::kLeftUp, 8, false},  {TransparencyMode::kRightUp, 8, false},
+      {TransparencyMode::kKey, 8, false},     {TransparencyMode::kCopy, 8, false},
+  };
+  const int alphas[] = {-1, 0, 1, 77, 128, 254, 255};
+  const int cells[] = {0, 1, 2, 9};
+  const int W = 61, H = 37;
+  const int xs[] = {-40, -25, -1, 0, 3, W - 30, W - 24, W - 1, W, W + 5};
+  const int ys[] = {-30, -16, -1, 0, 2, H - 17, H - 5, H - 1, H};
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{5, 4, 40, 30}, Rect{-10, -10, 1000, 1000},
+                                       Rect{0, 0, 0, 0}, Rect{30, 20, 10, 10}};
+  int compared = 0;
+  std::uint32_t seed = 1;
+  for (const Case& c : cases) {
+    const int cellWidth = c.mode == TransparencyMode::kAlpha ? 26 : 13;
+    Surface source = RandomSurface(cellWidth * 3, 17, ++seed, c.bpp);
+    source.transparency = c.mode;
+    source.isText = c.isText;
+    source.cellCount = 3;
+    source.keyRed = 7, source.keyGreen = 8, source.keyBlue = 9, source.keyIndex = 9;
+    const Surface background = RandomSurface(W, H, ++seed, 24, {0, 0, 0}, 0);
+    for (int alpha : alphas)
+      for (int cell : cells)
+        for (int x : xs)
+          for (int y : ys)
+            for (const auto& clip : clips) {
+              Surface expected = background, actual = background;
+              Surface a = source, b = source;
+              a.alpha = b.alpha = alpha;
+              a.cell = b.cell = cell;
+              ReferenceBlit(a, expected, clip, x, y);
+              BlitSprite(b, actual, clip, x, y);
+              ASSERT_TRUE(SamePixels(expected, actual))
+                  << "mode " << int(c.mode) << " bpp " << c.bpp << " text " << c.isText << " alpha "
+                  << alpha << " cell " << cell << " at " << x << "," << y;
+              ASSERT_EQ(b.cell, std::min(cell, 2));
+              ++compared;
+            }
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+TEST(BlitSprite, DrawsNothingForFourBitOrAlphaModePalettedSources) {
+  Surface target = RandomSurface(20, 20, 3, 24, {0, 0, 0}, 0);
+  const Surface before = target;
+  Surface paletted = RandomSurface(8, 8, 4, 8);
+  paletted.transparency = TransparencyMode::kAlpha;
+  BlitSprite(paletted, target, std::nullopt, 0, 0);
+  EXPECT_TRUE(SamePixels(before, target));
+  Surface fourBit;
+  MakeBlankSurface(fourBit, 8, 8, 4);
+  fourBit.palette.assign(16 * 4, 200);
+  BlitSprite(fourBit, target, std::nullopt, 0, 0);
+  EXPECT_TRUE(SamePixels(before, target));
+}
+
+TEST(BlitSprite, SurvivesInconsistentAndHugeArguments) {
+  Surface target = RandomSurface(20, 20, 5, 24, {0, 0, 0}, 0);
+  const Surface before = target;
+  Surface broken = RandomSurface(10, 10, 6);
+  broken.pixels.resize(10);  // shorter than its size says
+  BlitSprite(broken, target, std::nullopt, 0, 0);
+  Surface zeroCells = RandomSurface(10, 10, 7);
+  zeroCells.cellCount = 0;
+  zeroCells.cell = -5;
+  BlitSprite(zeroCells, target, std::nullopt, INT32_MAX - 3, INT32_MIN + 3);
+  Surface manyCells = RandomSurface(10, 10, 8);
+  manyCells.cellCount = 50;  // cells narrower than a pixel
+  BlitSprite(manyCells, target, std::nullopt, 0, 0);
+  EXPECT_TRUE(SamePixels(before, target));
+}
+
+TEST(BlitSprite, ShortPalettesLeaveTheMissingEntriesBlack) {
+  Surface source = RandomSurface(4, 1, 9, 8, {0, 0, 0}, 0);
+  source.palette.resize(2 * 4);  // two entries
+  std::uint8_t* row = source.RowFromTop(0);
+  row[0] = 1, row[1] = 200, row[2] = 0, row[3] = 255;
+  Surface target = RandomSurface(4, 1, 10, 24, {0, 0, 0}, 0);
+  BlitSprite(source, target, std::nullopt, 0, 0);
+  const std::uint8_t* d = target.RowFromTop(0);
+  EXPECT_EQ(d[0], source.palette[4]);
+  EXPECT_EQ(d[3], 0);
+  EXPECT_EQ(d[4], 0);
+  EXPECT_EQ(d[6], source.palette[0]);
+  EXPECT_EQ(d[9], 0);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(BlendRows, TheArithmeticProductIsTheTableForEveryPair) {
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(BlendProduct(a, b), kBlendTable(a, b)) << a << " " << b;
+}
+
+TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
+  for (int bytes : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+    const Surface a = RandomSurface(bytes + 1, 1, 1, 24, {0, 0, 0}, 0);
+    const Surface b = RandomSurface(bytes + 1, 1, 2, 24, {0, 0, 0}, 0);
+    const Surface w = RandomSurface(bytes + 1, 1, 3, 24, {0, 0, 0}, 0);
+    const std::uint8_t* pa = a.pixels.data();
+    const std::uint8_t* pb = b.pixels.data();
+    const std::uint8_t* pw = w.pixels.data();
+    std::vector<std::uint8_t> out(bytes), expected(bytes);
+    BlendRowWeighted(pa, pw, pb, out.data(), bytes);
+    for (int i = 0; i < bytes; ++i) expected[i] = std::uint8_t(Mul(pa[i], pw[i]) + Mul(pb[i], 255 - pw[i]));
+    ASSERT_EQ(out, expected);
+    for (int weight : {0, 1, 128, 254, 255}) {
+      BlendRowConstant(pa, pb, out.data(), bytes, weight);
+      for (int i = 0; i < bytes; ++i) expected[i] = std::uint8_t(Mul(pa[i], weight) + Mul(pb[i], 255 - weight));
+      ASSERT_EQ(out, expected);
+      for (int parity : {0, 1}) {
+        std::vector<std::uint8_t> alt(bytes, 7), want(bytes, 7);
+        BlendRowAlternate(pa, pb, alt.data(), bytes, weight, parity);
+        for (int i = parity; i < bytes; i += 2) want[i] = expected[i];
+        ASSERT_EQ(alt, want) << bytes << " " << weight << " " << parity;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::test

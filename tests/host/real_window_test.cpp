@@ -1,0 +1,144 @@
+// The desktop window on a real X server (Xvfb with a small window manager): the client area
+// at the game's size and centred, the picture photographed, Alt+Return to full screen over
+// the whole monitor, and the close button with a Yes ending the run in order.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr int kGameWidth = 640, kGameHeight = 480;
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct Photo {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+  }
+};
+
+Photo ReadPpm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  Photo photo;
+  in >> magic >> photo.width >> photo.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255 || photo.width <= 0 || photo.height <= 0) return {};
+  photo.rgb.resize(static_cast<std::size_t>(photo.width) * photo.height * 3);
+  in.read(reinterpret_cast<char*>(photo.rgb.data()), static_cast<std::streamsize>(photo.rgb.size()));
+  if (!in) return {};
+  return photo;
+}
+
+struct Geometry {
+  int x = -1, y = -1, width = -1, height = -1;
+};
+
+Geometry ReadGeometry(const fs::path& path) {
+  Geometry g;
+  std::istringstream(ReadFile(path)) >> g.x >> g.y >> g.width >> g.height;
+  return g;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "korv-window-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import",
+                           "wmctrl", "xsetroot"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+
+  TempFolder work;
+  ASSERT_FALSE(work.path().empty());
+  const fs::path game = work.path() / "game", out = work.path() / "out";
+  fs::create_directories(game);
+  fs::create_directories(out);
+  // A game that keeps its window open until it is closed, with one variable to show that
+  // the run came back from the shut-down.
+  std::ofstream(game / "0.txt") << "*define\ngame\n*start\nmov %5,7\n*idle\ngoto *idle\n";
+
+  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "real_window.sh";
+  const std::string command =
+      "cd '" + work.path().string() + "' && timeout 120 xvfb-run -a -s '-screen 0 " +
+      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' bash '" +
+      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
+      "' >'" + (out / "driver.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_FALSE(fs::exists(out / "failure"))
+      << ReadFile(out / "failure") << ReadFile(out / "stderr");
+
+  // Windowed: the client area is the game's screen, centred on the monitor.
+  const Geometry windowed = ReadGeometry(out / "windowed.geometry");
+  EXPECT_EQ(windowed.width, kGameWidth);
+  EXPECT_EQ(windowed.height, kGameHeight);
+  EXPECT_EQ(windowed.x, kScreenWidth / 2 - kGameWidth / 2);
+  EXPECT_EQ(windowed.y, kScreenHeight / 2 - kGameHeight / 2);
+  EXPECT_NE(ReadFile(out / "windowed.xdotool").find("Geometry: 640x480"), std::string::npos);
+
+  // The display frame of a new game is black; the desktop around it is not.
+  const Photo before = ReadPpm(out / "windowed.ppm");
+  ASSERT_EQ(before.width, kScreenWidth);
+  ASSERT_EQ(before.height, kScreenHeight);
+  const std::uint32_t desktop = 0x3366CC;
+  for (auto [x, y] : {std::pair{0, 0}, {kGameWidth / 2, kGameHeight / 2},
+                      {kGameWidth - 1, kGameHeight - 1}, {0, kGameHeight - 1}})
+    EXPECT_EQ(before.At(windowed.x + x, windowed.y + y), 0u) << "picture at " << x << "," << y;
+  EXPECT_EQ(before.At(10, 10), desktop);
+  EXPECT_EQ(before.At(kScreenWidth - 10, kScreenHeight / 2), desktop);
+
+  // Alt+Return: the window covers the monitor; picture and bars are black everywhere.
+  const Geometry full = ReadGeometry(out / "full.geometry");
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.width, kScreenWidth);
+  EXPECT_EQ(full.height, kScreenHeight);
+  const Photo after = ReadPpm(out / "full.ppm");
+  ASSERT_EQ(after.width, kScreenWidth);
+  for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {kScreenWidth - 1, kScreenHeight - 1},
+                      {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth - 10, 10},
+                      {5, kScreenHeight - 5}})
+    EXPECT_EQ(after.At(x, y), 0u) << "screen at " << x << "," << y;
+
+  // Closed with Yes: the process is gone with status 0 after the whole shut-down, which
+  // ends with the variables printed.
+  EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
+  EXPECT_EQ(ReadFile(out / "stdout"), "%5=7\n");
+}
+
+}  // namespace
