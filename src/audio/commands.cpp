@@ -7,23 +7,11 @@
 #include "audio/channels.h"
 #include "core/error.h"
 #include "core/readers.h"
+#include "core/setting_args.h"
+#include "core/targets.h"
 
 namespace korv {
 namespace {
-
-int ReadAttenuation(Engine& engine) {
-  const std::int32_t volume = EvalNumber(engine);
-  if (volume < 0 || volume > 100)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kVolumeOutOfRange);
-  return 100 - volume;
-}
-
-// "%n" as the target of a get command; anything else is reported with that command's text.
-int ReadNumericTarget(Engine& engine, Msg fault) {
-  if (SkipBlanks(engine) != '%') ReportScriptError(engine, Msg::kCaptionSyntaxError, fault);
-  ++engine.script.cursor;
-  return ReadVariableNumber(engine);
-}
 
 void Store(Engine& engine, int variable, std::int32_t value) {
   engine.vars.num[variable] = value;
@@ -60,7 +48,7 @@ void cmd_bgmvol(Engine& engine) {
 }
 
 void cmd_getbgmvol(Engine& engine) {
-  const int variable = ReadNumericTarget(engine, Msg::kBadGetbgmvol);
+  const int variable = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetbgmvol);
   Store(engine, variable, 100 - engine.sound.settings.musicAttenuation);
 }
 
@@ -172,19 +160,19 @@ void cmd_sevol(Engine& engine) {
 }
 
 void cmd_getvoicevol(Engine& engine) {
-  const int variable = ReadNumericTarget(engine, Msg::kBadGetvoicevol);
+  const int variable = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetvoicevol);
   Store(engine, variable, 100 - engine.sound.settings.voiceAttenuation);
 }
 
 void cmd_getsevol(Engine& engine) {
-  const int variable = ReadNumericTarget(engine, Msg::kBadGetsevol);
+  const int variable = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetsevol);
   Store(engine, variable, 100 - engine.sound.settings.effectAttenuation);
 }
 
 void cmd_cdfadeout(Engine& engine) { engine.sound.cdFadeOutMs = EvalNumber(engine); }
 
 void cmd_getcdvol(Engine& engine) {
-  const int variable = ReadNumericTarget(engine, Msg::kBadGetcdvol);
+  const int variable = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetcdvol);
   Store(engine, variable, engine.sound.cdVolume);
 }
 

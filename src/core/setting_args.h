@@ -20,6 +20,9 @@ void ReadNumbers(Engine& engine, std::array<int, N>& out) {
   out = values;
 }
 
+// A volume 0 … 100 read as an attenuation (100 − volume); outside the range stops the script.
+int ReadAttenuation(Engine& engine);
+
 // A text cut to its fixed 256-byte field.
 std::string FixedText(std::string text);
 

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/engine.h"
+#include "core/error.h"
 #include "core/lead_byte.h"
 #include "core/setting_args.h"
 
@@ -34,6 +35,13 @@ void RestorePassSettings(Engine& engine) {
   persist.loadMenuTitle = Text(Msg::kLoadMenuTitle);
   persist.slotWord = Text(Msg::kSlotWord);
   persist.saveNumber = PersistSettings{}.saveNumber;
+}
+
+int ReadAttenuation(Engine& engine) {
+  const std::int32_t volume = EvalNumber(engine);
+  if (volume < 0 || volume > 100)
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kVolumeOutOfRange);
+  return 100 - volume;
 }
 
 std::string FixedText(std::string text) {

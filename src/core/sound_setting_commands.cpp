@@ -1,6 +1,7 @@
 // Definition-block settings of the sound channels.
 #include <string>
 
+#include "audio/channels.h"
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
@@ -8,30 +9,22 @@
 #include "core/setting_commands.h"
 
 namespace korv {
-namespace {
 
-// A volume 0 … 100 as an attenuation (100 − volume).
-int ReadAttenuation(Engine& engine) {
-  const std::int32_t volume = EvalNumber(engine);
-  if (volume < 0 || volume > 100)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kVolumeOutOfRange);
-  return 100 - volume;
-}
-
-}  // namespace
-
-// The channels apply the stored attenuations when they are built; voices, effects on
-// channels 1 to 49, and music.
+// Applied at once, as the volume commands do: voices, effects on channels 1 to 49, music.
 void cmd_defvoicevol(Engine& engine) {
   engine.sound.settings.voiceAttenuation = ReadAttenuation(engine);
+  ApplyVoiceAttenuation(engine);
 }
 
 void cmd_defsevol(Engine& engine) {
   engine.sound.settings.effectAttenuation = ReadAttenuation(engine);
+  ApplyEffectAttenuation(engine);
 }
 
 void cmd_defbgmvol(Engine& engine) {
-  engine.sound.settings.musicAttenuation = ReadAttenuation(engine);
+  const int attenuation = ReadAttenuation(engine);
+  engine.sound.settings.musicAttenuation = attenuation;
+  SetMusicAttenuation(engine, attenuation);
 }
 
 void cmd_defmp3vol(Engine& engine) { cmd_defbgmvol(engine); }
