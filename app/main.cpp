@@ -110,6 +110,12 @@ int RunDesktop(const CommandLine& line) {
   GtkBackend backend(gameDir, transcript);
   if (!backend.AcquireInstanceLock()) {
     backend.MessageBox(Text(Msg::kCaptionStartupError), Text(Msg::kSecondInstance),
+                       MessageBoxKind::kOkError);
+    return 0;
+  }
+  // Screens of 1, 4 or 8 bits per pixel are refused; every other depth is taken.
+  if (const int depth = backend.ScreenDepth(); depth == 1 || depth == 4 || depth == 8) {
+    backend.MessageBox(Text(Msg::kCaptionStartupError), Text(Msg::kColourDepthTooLow),
                        MessageBoxKind::kOk);
     return 0;
   }
