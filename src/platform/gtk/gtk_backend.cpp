@@ -251,8 +251,9 @@ bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
   return true;
 }
 
+// Only the events already collected: a click trap asks at every statement, and the busy
+// script's pumps collect new ones often enough.
 bool GtkBackend::TakePendingEvent(EventType type) {
-  DispatchPending();
   auto& queue = state_->queue;
   auto it = std::find_if(queue.begin(), queue.end(),
                          [&](const WindowEvent& event) { return event.type == type; });
