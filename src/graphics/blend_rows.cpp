@@ -91,4 +91,31 @@ void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int
   }
 }
 
+bool GreyMaskWeights(const std::uint8_t* m, int alpha, std::uint8_t* weights) {
+#if defined(__SSE2__)
+  // Each pixel's three bytes must be equal: byte i against byte i + 1 inside each pixel.
+  if (m[15] != m[16] || m[31] != m[32]) return false;
+  const __m128i r0 = Load(m), r1 = Load(m + 16), r2 = Load(m + 32);
+  const int e0 = _mm_movemask_epi8(_mm_cmpeq_epi8(r0, _mm_srli_si128(r0, 1)));
+  const int e1 = _mm_movemask_epi8(_mm_cmpeq_epi8(r1, _mm_srli_si128(r1, 1)));
+  const int e2 = _mm_movemask_epi8(_mm_cmpeq_epi8(r2, _mm_srli_si128(r2, 1)));
+  constexpr int k0 = 0b0011011011011011, k1 = 0b0101101101101101, k2 = 0b0110110110110110;
+  if ((e0 & k0) != k0 || (e1 & k1) != k1 || (e2 & k2) != k2) return false;
+  const __m128i full = _mm_set1_epi8(static_cast<char>(255));
+  const __m128i regs[3] = {r0, r1, r2};
+  for (int k = 0; k < 3; ++k) {
+    __m128i w = _mm_sub_epi8(full, regs[k]);  // 255 − m
+    if (alpha >= 0) {
+      const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
+      w = _mm_packus_epi16(Product(_mm_unpacklo_epi8(w, zero), a), Product(_mm_unpackhi_epi8(w, zero), a));
+    }
+    Store(weights + k * 16, w);
+  }
+  return true;
+#else
+  (void)m, (void)alpha, (void)weights;
+  return false;
+#endif
+}
+
 }  // namespace korv

@@ -21,6 +21,11 @@ void BlendRowAlternate(const std::uint8_t* a, const std::uint8_t* b, std::uint8_
 // Soft mask-fade weights: clamp(t − m, 0, 255) per byte, t ≥ 0.
 void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int bytes);
 
+// The weights of 16 mask pixels (48 bytes) whose three bytes are all equal (grey masks):
+// 255 − m, or [255 − m][alpha] with alpha ≥ 0. False (nothing written) when some pixel is
+// not grey.
+bool GreyMaskWeights(const std::uint8_t* mask, int alpha, std::uint8_t* weights);
+
 // The table entry [a][b] by the same arithmetic (for the tests).
 constexpr std::uint8_t BlendProduct(int a, int b) {
   const int t = a * b;

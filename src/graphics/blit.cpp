@@ -80,7 +80,8 @@ void MaskRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int 
         else BlendRowConstant(s + at, d + at, d + at, kGroup * 3, alpha);
         continue;
       case Group::kMixed:
-        for (int k = 0; k < pixels; ++k) std::memset(weights + k * 3, ta[255 - m[at + k * 3]], 3);
+        if (pixels != kGroup || !GreyMaskWeights(m + at, alpha, weights))
+          for (int k = 0; k < pixels; ++k) std::memset(weights + k * 3, ta[255 - m[at + k * 3]], 3);
         BlendRowWeighted(s + at, weights, d + at, d + at, pixels * 3);
     }
   }

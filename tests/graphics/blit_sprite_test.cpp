@@ -11,6 +11,7 @@ struct Case {
   TransparencyMode mode;
   int bpp;
   bool isText;
+  bool greyMask = false;  // mask pixels with three equal bytes, mostly clear or opaque
 };
 
 TEST(BlitTable, EveryEntryIsTheTruncatedProduct) {
@@ -24,6 +25,7 @@ TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
       {TransparencyMode::kLeftUp, 24, false}, {TransparencyMode::kRightUp, 24, false},
       {TransparencyMode::kKey, 24, false},    {TransparencyMode::kCopy, 24, false},
       {TransparencyMode::kAlpha, 24, false},  {TransparencyMode::kAlpha, 24, true},
+      {TransparencyMode::kAlpha, 24, false, true}, {TransparencyMode::kAlpha, 24, true, true},
       {TransparencyMode::kLeftUp, 8, false},  {TransparencyMode::kRightUp, 8, false},
       {TransparencyMode::kKey, 8, false},     {TransparencyMode::kCopy, 8, false},
   };
@@ -37,12 +39,21 @@ TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
   int compared = 0;
   std::uint32_t seed = 1;
   for (const Case& c : cases) {
-    const int cellWidth = c.mode == TransparencyMode::kAlpha ? 26 : 13;
+    const int cellWidth = c.greyMask ? 74 : c.mode == TransparencyMode::kAlpha ? 26 : 13;
     Surface source = RandomSurface(cellWidth * 3, 17, ++seed, c.bpp);
     source.transparency = c.mode;
     source.isText = c.isText;
     source.cellCount = 3;
     source.keyRed = 7, source.keyGreen = 8, source.keyBlue = 9, source.keyIndex = 9;
+    if (c.greyMask)
+      for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+          if (x % cellWidth < cellWidth / 2) continue;
+          std::uint8_t* p = source.RowFromTop(y) + x * 3;
+          const int band = (x + y) % 40;  // runs of clear, opaque and graded pixels
+          const std::uint8_t v = band < 16 ? 255 : band < 32 ? 0 : p[0];
+          p[0] = p[1] = p[2] = v;
+        }
     const Surface background = RandomSurface(W, H, ++seed, 24, {0, 0, 0}, 0);
     for (int alpha : alphas)
       for (int cell : cells)

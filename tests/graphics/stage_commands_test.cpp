@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "graphics/graphics_commands.h"
 #include "graphics/stage_game.h"
+#include "support/script_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -213,6 +217,35 @@ flushout -5
 print 1)"));
   const StageRun run = RunStageGame(folder);
   EXPECT_EQ(run.status, 0) << run.transcript;
+}
+
+TEST(StageCommands, MousecursorTakesAFileOrOff) {
+  GameFolder folder;
+  folder.WriteBytes("hand.cur", "cursor");
+  folder.WriteText("0.txt", Script320("", "mousecursor \"hand.cur\"\nmousecursor off\nmousecursor \"hand.cur\""));
+  EXPECT_EQ(RunStageGame(folder).status, 0);
+}
+
+TEST(StageCommands, SpreloadShowsTheChangedFile) {
+  ScriptFixture fixture;
+  Engine& engine = fixture.engine();
+  engine.startup.screenWidth = 16;
+  engine.startup.screenHeight = 16;
+  CreateScreenSurfaces(engine);
+  const auto write = [&](std::uint32_t colour) {
+    std::ofstream(fixture.nullPlatform().gameFolder() / "p.bmp", std::ios::binary)
+        << EncodeBmpFile(MakePicture(4, 4, [&](int, int) { return colour; }));
+  };
+  write(kRed);
+  fixture.SetScript("1,\":c;p.bmp\",0,0");
+  cmd_lsp(engine);
+  write(kGreen);
+  fixture.SetScript("1,\":c;p.bmp\",0,0");
+  cmd_lsp(engine);  // the same tag: the cached picture stays
+  EXPECT_EQ(ColourAt(engine.stage.sprites[1].surface, 0, 0), kRed);
+  fixture.SetScript("1");
+  cmd_spreload(engine);
+  EXPECT_EQ(ColourAt(engine.stage.sprites[1].surface, 0, 0), kGreen);
 }
 
 }  // namespace

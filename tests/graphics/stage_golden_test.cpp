@@ -91,6 +91,13 @@ std::vector<std::string> GoldenGames() {
   return names;
 }
 
+// "0001.png", "0001.actual.png", …
+std::string FrameName(std::size_t index, const char* suffix) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%04zu%s", index + 1, suffix);
+  return name;
+}
+
 class GoldenFrames : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenFrames, EveryFrameMatchesItsPng) {
@@ -102,11 +109,8 @@ TEST_P(GoldenFrames, EveryFrameMatchesItsPng) {
   if (refresh != nullptr && std::string(refresh) == "1") {
     fs::remove_all(expected);
     fs::create_directories(expected);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%04zu.png", i + 1);
-      ASSERT_TRUE(WritePng(expected / name, frames[i].View()));
-    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      ASSERT_TRUE(WritePng(expected / FrameName(i, ".png"), frames[i].View()));
     GTEST_SKIP() << "refreshed " << frames.size() << " frames";
   }
   std::size_t stored = 0;
@@ -114,9 +118,7 @@ TEST_P(GoldenFrames, EveryFrameMatchesItsPng) {
     if (entry.path().extension() == ".png" && entry.path().string().find(".actual.") == std::string::npos) ++stored;
   EXPECT_EQ(frames.size(), stored);
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    char name[24], actual[24];
-    std::snprintf(name, sizeof name, "%04zu.png", i + 1);
-    std::snprintf(actual, sizeof actual, "%04zu.actual.png", i + 1);
+    const std::string name = FrameName(i, ".png"), actual = FrameName(i, ".actual.png");
     const auto bytes = ReadBytes(expected / name);
     const auto png = bytes ? DecodePng(*bytes, [](int, int) { return true; }) : std::nullopt;
     const bool same = png && SameFrame(frames[i], *png);

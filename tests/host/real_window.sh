@@ -13,7 +13,10 @@ sleep 1
 # A coloured desktop, so the photographs show where the black picture ends.
 xsetroot -solid '#3366cc'
 
-"$korv" --dump-vars "$game" >"$out/stdout" 2>"$out/stderr" &
+# GTK keeps memory to the end of the process on purpose; a sanitizer build must not count that
+# as a leak of ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$korv" --dump-vars "$game" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 
 # The window is there once the engine shows it (after the definition block and 500 ms).
