@@ -109,9 +109,9 @@ TEST(Spb, SinglePlaneValuesAndSerpentineOrder) {
   const int blue[2][3] = {{10, 11, 10}, {200, 12, 12}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(test::PixelAt(s, x, y)[0], blue[y][x]) << x << "," << y;
-      EXPECT_EQ(test::PixelAt(s, x, y)[1], 50);
-      EXPECT_EQ(test::PixelAt(s, x, y)[2], 50);
+      EXPECT_EQ(test::PixelColour(s, x, y)[0], blue[y][x]) << x << "," << y;
+      EXPECT_EQ(test::PixelColour(s, x, y)[1], 50);
+      EXPECT_EQ(test::PixelColour(s, x, y)[2], 50);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(Loader, JpegAndPngByExtensionOrContent) {
     ASSERT_TRUE(Load(s, name)) << name;
     EXPECT_EQ(s.bitsPerPixel, 24);
     ASSERT_EQ(std::pair(s.width, s.height), std::pair(16, 8));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(PixelAt(s, 5, 3)[c], PixelAt(flat, 5, 3)[c], 2) << name;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(PixelColour(s, 5, 3)[c], PixelColour(flat, 5, 3)[c], 2) << name;
   }
   const Surface pattern = Pattern(5, 3);
   ASSERT_TRUE(WritePng(nullPlatform().gameFolder() / "p.BMP", pattern.View()));
@@ -108,9 +108,9 @@ TEST_F(Loader, PngTransparencyBecomesColourAndMaskHalvesPerCell) {
   for (int y = 0; y < 2; ++y)
     for (int cell = 0; cell < 2; ++cell)
       for (int x = 0; x < 2; ++x) {
-        EXPECT_EQ(PixelAt(a, cell * 4 + x, y), PixelAt(colour, cell * 2 + x, y));
+        EXPECT_EQ(PixelColour(a, cell * 4 + x, y), PixelColour(colour, cell * 2 + x, y));
         const std::uint8_t mask = static_cast<std::uint8_t>(255 - alpha[y * 4 + cell * 2 + x]);
-        EXPECT_EQ(PixelAt(a, cell * 4 + 2 + x, y), (std::array<std::uint8_t, 3>{mask, mask, mask}));
+        EXPECT_EQ(PixelColour(a, cell * 4 + 2 + x, y), (std::array<std::uint8_t, 3>{mask, mask, mask}));
       }
 }
 
@@ -170,10 +170,10 @@ TEST_F(Loader, FiltersChangeTheFirstCellOnly) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x)
         for (int ch = 0; ch < 3; ++ch) {
-          const int v = PixelAt(picture, x, y)[ch];
+          const int v = PixelColour(picture, x, y)[ch];
           const int bright = std::min(255, v * c.brightness / 255);
           const int expected = x < 2 ? std::min(255, bright * c.colour[ch] / 255) : v;
-          EXPECT_EQ(PixelAt(s, x, y)[ch], expected) << c.tag << " " << x << "," << y;
+          EXPECT_EQ(PixelColour(s, x, y)[ch], expected) << c.tag << " " << x << "," << y;
         }
   }
   Write("eight.bmp", BmpBytes(PalettedPicture(4, 4, 8)));
@@ -191,12 +191,12 @@ TEST_F(Loader, MaskFilesMergeIntoTheAlphaLayoutAndReloadEveryTime) {
   ASSERT_EQ(std::pair(s.width, s.height), std::pair(6, 2));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(PixelAt(s, x, y), PixelAt(picture, x, y));
-      EXPECT_EQ(PixelAt(s, 3 + x, y), PixelAt(mask, x, y));
+      EXPECT_EQ(PixelColour(s, x, y), PixelColour(picture, x, y));
+      EXPECT_EQ(PixelColour(s, 3 + x, y), PixelColour(mask, x, y));
     }
   s.pixels[0] = 1;
   ASSERT_TRUE(Load(s, ":mm.bmp;p.bmp"));
-  EXPECT_EQ(PixelAt(s, 0, 1), PixelAt(picture, 0, 1));
+  EXPECT_EQ(PixelColour(s, 0, 1), PixelColour(picture, 0, 1));
   EXPECT_EQ(LoadError(":mm.bmp/2,0,0;p.bmp"), Fault("错误", "图档指定Tag:m文件名称不支援多画格图档。"));
 }
 

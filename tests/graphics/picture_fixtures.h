@@ -34,7 +34,7 @@ inline Surface Noise(int width, int height, unsigned seed) {
   return s;
 }
 
-inline std::array<std::uint8_t, 3> PixelAt(const Surface& s, int x, int y) {
+inline std::array<std::uint8_t, 3> PixelColour(const Surface& s, int x, int y) {
   const std::uint8_t* p = s.RowFromTop(y) + x * 3;
   return {p[0], p[1], p[2]};
 }
@@ -67,7 +67,7 @@ inline std::string RgbaPng(const Surface& colour, const std::vector<std::uint8_t
   for (int y = 0; y < colour.height; ++y) {
     raw.push_back('\0');
     for (int x = 0; x < colour.width; ++x) {
-      const auto p = PixelAt(colour, x, y);
+      const auto p = PixelColour(colour, x, y);
       raw.push_back(static_cast<char>(p[2]));
       raw.push_back(static_cast<char>(p[1]));
       raw.push_back(static_cast<char>(p[0]));
