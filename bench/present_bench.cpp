@@ -1,15 +1,24 @@
 // Presenting the DisplayFrame: a full 800×600 frame converted and painted unscaled, and the
 // same frame scaled smoothly to a 1920×1080 full screen, each against a memcpy of the bytes
 // that reach the screen. The painting goes to an image surface the size of the target (the
-// transfer to the X server is not part of it).
+// transfer to the X server is not part of it). And, with a display, what a click wait costs
+// the processor while it sits idle with timer 1 running, inside and outside a player wait.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_picture.h"
 
 namespace korv::bench {
@@ -73,6 +82,63 @@ BENCHMARK(BM_PresentWindowMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PresentFullScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PresentFullScreenMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// User plus system time of this process so far, in seconds, from /proc/self/stat.
+double ProcessCpuSeconds() {
+  std::ifstream in("/proc/self/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {  // fields 14 and 15 are the times
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+constexpr int kIdleSeconds = 20;
+constexpr char kIdleTitle[] = "idle click wait: 2 ms pumps with timer 1 (30 ms) running";
+
+// A click wait's loop, pumping with a 2 ms sleep, for kIdleSeconds of wall time.
+void IdleWait(benchmark::State& state, bool insideWait) {
+  if (!GtkBackend::Available()) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  TempDir game("idle");
+  GtkBackend backend(game.Path());
+  Window& window = backend;
+  window.Show();
+  window.StartTimer(1, 30);
+  if (insideWait) window.BeginPlayerWait();
+  double percent = 0;
+  for (auto _ : state) {
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto begin = std::chrono::steady_clock::now();
+    const auto end = begin + std::chrono::seconds(kIdleSeconds);
+    while (std::chrono::steady_clock::now() < end) window.PumpOneMessage(PumpSleep::kTwoMs);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    percent = 100 * (ProcessCpuSeconds() - cpuBefore) / wall;
+  }
+  if (insideWait) window.EndPlayerWait();
+  window.StopTimer(1);
+  window.Destroy();
+  state.counters["cpu_percent"] = percent;
+  char note[160];
+  std::snprintf(note, sizeof note, "%s: %.2f%% of one core over %d s",
+                insideWait ? "inside a player wait" : "outside a wait", percent, kIdleSeconds);
+  AddNote(kIdleTitle, note);
+}
+
+void BM_IdleInsideWait(benchmark::State& state) { IdleWait(state, true); }
+void BM_IdleOutsideWait(benchmark::State& state) { IdleWait(state, false); }
+BENCHMARK(BM_IdleInsideWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleOutsideWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 const bool registered =
     (AddComparison({.title = "present: 800x600 frame to the window",
                     .korvBenchmark = "BM_PresentWindow",
@@ -90,6 +156,15 @@ const bool registered =
                     .targetRatio = 8,
                     .statementsPerIteration = 0,
                     .countingNote = {}}),
+     // Both sides take the same wall time; the figures that count are the notes above them.
+     AddComparison({.title = kIdleTitle,
+                    .korvBenchmark = "BM_IdleInsideWait",
+                    .referenceBenchmark = "BM_IdleOutsideWait",
+                    .korvLabel = "inside a player wait (wall time)",
+                    .referenceLabel = "outside a wait (wall time)",
+                    .targetRatio = 1,
+                    .statementsPerIteration = 0,
+                    .countingNote = "target: under 2% of one core inside a player wait"}),
      true);
 
 }  // namespace

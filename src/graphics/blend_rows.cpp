@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KORV_WIDE_BLEND 1  // 256-bit products where the processor has them, chosen at run time
+#endif
 
 namespace korv {
 namespace {
@@ -16,9 +20,10 @@ inline std::uint8_t Scalar(int a, int w, int b) {
 }
 
 #if defined(__SSE2__)
+// t / 255 truncated is (t × 0x8081) >> 23 for every t up to 255 × 255: one high multiply.
 inline __m128i Product(__m128i a, __m128i w) {
   const __m128i t = _mm_mullo_epi16(a, w);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+  return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Sixteen bytes of [a][w] + [b][255 − w].
@@ -34,6 +39,89 @@ inline __m128i Blend16(__m128i a, __m128i w, __m128i b) {
 
 inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+enum class GroupKind { kClear, kOpaque, kGrey, kOther };
+
+// Sorts 16 mask pixels (48 bytes, loaded into r) by what drawing them takes.
+[[gnu::always_inline]] inline GroupKind Classify(const std::uint8_t* m, __m128i r[3]) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(static_cast<char>(255));
+  r[0] = Load(m), r[1] = Load(m + 16), r[2] = Load(m + 32);
+  const __m128i all = _mm_and_si128(_mm_and_si128(r[0], r[1]), r[2]);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, full)) == 0xFFFF) return GroupKind::kClear;
+  const __m128i any = _mm_or_si128(_mm_or_si128(r[0], r[1]), r[2]);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return GroupKind::kOpaque;
+  // Grey masks (each pixel's three bytes equal) give every byte its own weight at once.
+  const int e0 = _mm_movemask_epi8(_mm_cmpeq_epi8(r[0], _mm_srli_si128(r[0], 1)));
+  const int e1 = _mm_movemask_epi8(_mm_cmpeq_epi8(r[1], _mm_srli_si128(r[1], 1)));
+  const int e2 = _mm_movemask_epi8(_mm_cmpeq_epi8(r[2], _mm_srli_si128(r[2], 1)));
+  constexpr int k0 = 0b0011011011011011, k1 = 0b0101101101101101, k2 = 0b0110110110110110;
+  if (m[15] == m[16] && m[31] == m[32] && (e0 & k0) == k0 && (e1 & k1) == k1 && (e2 & k2) == k2)
+    return GroupKind::kGrey;
+  return GroupKind::kOther;
+}
+
+// The weight of each byte of a grey group: 255 − m, or [255 − m][alpha].
+[[gnu::always_inline]] inline __m128i GreyWeight(__m128i m, int alpha) {
+  const __m128i w = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(255)), m);
+  if (alpha < 0) return w;
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
+  return _mm_packus_epi16(Product(_mm_unpacklo_epi8(w, zero), a), Product(_mm_unpackhi_epi8(w, zero), a));
+}
+
+void OtherGroup(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int alpha) {
+  const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
+  for (int i = 0; i < 48; i += 3) {
+    const int w = ta[255 - m[i]];
+    for (int c = 0; c < 3; ++c) d[i + c] = Scalar(s[i + c], w, d[i + c]);
+  }
+}
+
+// The mask blend of whole groups of 16 pixels, with the given sixteen-byte blend (inlined
+// into each caller, so it takes the caller's instruction set).
+template <__m128i (*Blend)(__m128i, __m128i, __m128i)>
+[[gnu::always_inline]] inline void MaskedGroupsWith(const std::uint8_t* s, const std::uint8_t* m,
+                                                    std::uint8_t* d, int groups, int alpha) {
+  const __m128i aw = _mm_set1_epi8(static_cast<char>(alpha));
+  for (int g = 0; g < groups; ++g, s += 48, m += 48, d += 48) {
+    __m128i r[3];
+    switch (Classify(m, r)) {
+      case GroupKind::kClear: break;
+      case GroupKind::kOpaque:
+        for (int k = 0; k < 48; k += 16) Store(d + k, alpha < 0 ? Load(s + k) : Blend(Load(s + k), aw, Load(d + k)));
+        break;
+      case GroupKind::kGrey:
+        for (int k = 0; k < 3; ++k) Store(d + k * 16, Blend(Load(s + k * 16), GreyWeight(r[k], alpha), Load(d + k * 16)));
+        break;
+      case GroupKind::kOther: OtherGroup(s, m, d, alpha);
+    }
+  }
+}
+
+#if defined(KORV_WIDE_BLEND)
+// Blend16 with its products in one 256-bit register: the same bytes, half the multiplies.
+__attribute__((target("avx2"))) inline __m128i Blend16Wide(__m128i a, __m128i w, __m128i b) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
+  const __m256i ww = _mm256_cvtepu8_epi16(w);
+  const __m256i pa = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), ww);
+  const __m256i pb = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), _mm256_sub_epi16(_mm256_set1_epi16(255), ww));
+  const __m256i sum = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(pa, k), 7),
+                                       _mm256_srli_epi16(_mm256_mulhi_epu16(pb, k), 7));
+  return _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+}
+
+__attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, const std::uint8_t* m,
+                                                      std::uint8_t* d, int groups, int alpha) {
+  MaskedGroupsWith<Blend16Wide>(s, m, d, groups, alpha);
+}
+#endif
+
+int DrawMaskedGroups(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int groups, int alpha) {
+#if defined(KORV_WIDE_BLEND)
+  static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+  if (wide) return MaskedGroupsWide(s, m, d, groups, alpha), groups;
+#endif
+  return MaskedGroupsWith<Blend16>(s, m, d, groups, alpha), groups;
+}
 #endif
 
 }  // namespace
@@ -91,31 +179,27 @@ void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int
   }
 }
 
-bool GreyMaskWeights(const std::uint8_t* m, int alpha, std::uint8_t* weights) {
+void BlendMaskedRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int pixels,
+                    int alpha) {
+  const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
+  int i = 0;
 #if defined(__SSE2__)
-  // Each pixel's three bytes must be equal: byte i against byte i + 1 inside each pixel.
-  if (m[15] != m[16] || m[31] != m[32]) return false;
-  const __m128i r0 = Load(m), r1 = Load(m + 16), r2 = Load(m + 32);
-  const int e0 = _mm_movemask_epi8(_mm_cmpeq_epi8(r0, _mm_srli_si128(r0, 1)));
-  const int e1 = _mm_movemask_epi8(_mm_cmpeq_epi8(r1, _mm_srli_si128(r1, 1)));
-  const int e2 = _mm_movemask_epi8(_mm_cmpeq_epi8(r2, _mm_srli_si128(r2, 1)));
-  constexpr int k0 = 0b0011011011011011, k1 = 0b0101101101101101, k2 = 0b0110110110110110;
-  if ((e0 & k0) != k0 || (e1 & k1) != k1 || (e2 & k2) != k2) return false;
-  const __m128i full = _mm_set1_epi8(static_cast<char>(255));
-  const __m128i regs[3] = {r0, r1, r2};
-  for (int k = 0; k < 3; ++k) {
-    __m128i w = _mm_sub_epi8(full, regs[k]);  // 255 − m
-    if (alpha >= 0) {
-      const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
-      w = _mm_packus_epi16(Product(_mm_unpacklo_epi8(w, zero), a), Product(_mm_unpackhi_epi8(w, zero), a));
-    }
-    Store(weights + k * 16, w);
+  i = DrawMaskedGroups(s, m, d, pixels / 16, alpha) * 16;
+  if (i < pixels) {
+    // The last pixels as one more group, padded with clear ones that leave d alone.
+    const std::size_t at = std::size_t(i) * 3, bytes = std::size_t(pixels - i) * 3;
+    std::uint8_t ts[48] = {}, tm[48], td[48] = {};
+    std::memset(tm, 255, sizeof tm);
+    std::memcpy(ts, s + at, bytes), std::memcpy(tm, m + at, bytes), std::memcpy(td, d + at, bytes);
+    DrawMaskedGroups(ts, tm, td, 1, alpha);
+    std::memcpy(d + at, td, bytes);
+    i = pixels;
   }
-  return true;
-#else
-  (void)m, (void)alpha, (void)weights;
-  return false;
 #endif
+  for (; i < pixels; ++i) {
+    const int w = ta[255 - m[i * 3]];
+    for (int c = 0; c < 3; ++c) d[i * 3 + c] = Scalar(s[i * 3 + c], w, d[i * 3 + c]);
+  }
 }
 
 }  // namespace korv

@@ -1,7 +1,7 @@
 // Whole-row blends: out = [a][w] + [b][255 − w] per byte, sixteen bytes at a time. The
-// product a × w / 255 (truncated) is computed as (t + 1 + (t >> 8)) >> 8 with t = a × w,
-// which equals the BlendTable entry for every pair (tests/graphics check all 65536), so
-// the rows vectorise and still give the table's bytes.
+// product a × w / 255 (truncated) is computed without the table, in ways that equal the
+// BlendTable entry for every pair (tests/graphics check all 65536), so the rows vectorise
+// and still give the table's bytes.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,12 @@ void BlendRowAlternate(const std::uint8_t* a, const std::uint8_t* b, std::uint8_
 // Soft mask-fade weights: clamp(t − m, 0, 255) per byte, t ≥ 0.
 void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int bytes);
 
-// The weights of 16 mask pixels (48 bytes) whose three bytes are all equal (grey masks):
-// 255 − m, or [255 − m][alpha] with alpha ≥ 0. False (nothing written) when some pixel is
-// not grey.
-bool GreyMaskWeights(const std::uint8_t* mask, int alpha, std::uint8_t* weights);
+// The mask blend of the sprites over a row: colour s, mask m (its blue byte weighs),
+// d = [s][255 − m] + [d][m]; with alpha A ≥ 0, k = [255 − m][A] and d = [s][k] + [d][255 − k].
+void BlendMaskedRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int pixels,
+                    int alpha);
 
-// The table entry [a][b] by the same arithmetic (for the tests).
+// The table entry [a][b] without the table (for the tests).
 constexpr std::uint8_t BlendProduct(int a, int b) {
   const int t = a * b;
   return static_cast<std::uint8_t>((t + 1 + (t >> 8)) >> 8);

@@ -49,44 +49,6 @@ void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t*
   }
 }
 
-// Mask blocks of 16 pixels that are wholly clear or wholly opaque are skipped or copied.
-constexpr int kGroup = 16;
-constexpr std::uint8_t kClearGroup[kGroup * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-constexpr std::uint8_t kOpaqueGroup[kGroup * 3] = {};
-
-enum class Group { kClear, kOpaque, kMixed };
-Group Classify(const std::uint8_t* m, int pixels) {
-  if (pixels == kGroup && std::memcmp(m, kClearGroup, sizeof kClearGroup) == 0) return Group::kClear;
-  if (pixels == kGroup && std::memcmp(m, kOpaqueGroup, sizeof kOpaqueGroup) == 0) return Group::kOpaque;
-  return Group::kMixed;
-}
-
-// Colour half s, mask half m (its blue byte): d = [s][255 − m] + [d][m]; with alpha A,
-// k = [255 − m][A] and d = [s][k] + [d][255 − k]. The weights are spread to every byte
-// first so the blend runs over whole groups.
-void MaskRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int n, int alpha,
-             std::uint8_t* weights) {
-  const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
-  for (int i = 0; i < n; i += kGroup) {
-    const int pixels = std::min(kGroup, n - i);
-    const int at = i * 3;
-    switch (Classify(m + at, pixels)) {
-      case Group::kClear:
-        continue;
-      case Group::kOpaque:
-        if (alpha < 0) std::memcpy(d + at, s + at, kGroup * 3);
-        else BlendRowConstant(s + at, d + at, d + at, kGroup * 3, alpha);
-        continue;
-      case Group::kMixed:
-        if (pixels != kGroup || !GreyMaskWeights(m + at, alpha, weights))
-          for (int k = 0; k < pixels; ++k) std::memset(weights + k * 3, ta[255 - m[at + k * 3]], 3);
-        BlendRowWeighted(s + at, weights, d + at, d + at, pixels * 3);
-    }
-  }
-}
-
 // Text pictures add their colour: d = min(255, s' + [d][m]), s' = s or [s][A].
 void TextRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int n, int alpha) {
   const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
@@ -172,7 +134,7 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
   const int n = static_cast<int>(right - left + 1);
   const int column = rule.cellLeft + static_cast<int>(left - x);
 
-  std::vector<std::uint8_t> expanded(static_cast<std::size_t>(n) * 3);  // palette colours or weights
+  std::vector<std::uint8_t> expanded(static_cast<std::size_t>(n) * 3);  // palette colours
   for (std::int64_t row = top; row <= bottom; ++row) {
     const std::uint8_t* srcRow = source.RowFromTop(static_cast<int>(row - y));
     std::uint8_t* d = target.RowFromTop(static_cast<int>(row)) + left * 3;
@@ -193,7 +155,7 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
     switch (rule.mode) {
       case TransparencyMode::kAlpha:
         if (rule.isText) TextRow(s, m, d, n, rule.alpha);
-        else MaskRow(s, m, d, n, rule.alpha, expanded.data());
+        else BlendMaskedRow(s, m, d, n, rule.alpha);
         break;
       case TransparencyMode::kCopy:
         if (rule.alpha < 0) CopyRow(s, d, n);

@@ -1,13 +1,19 @@
 // The background, the standing characters and the filters: bg, ld, cl, tal, humanorder,
 // print, repaint, bgcopy, allsphide, allspresume, monocro, nega, mousecursor.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <span>
 
 #include "archive/archive.h"
+#include "archive/archive_files.h"
 #include "core/error.h"
 #include "core/readers.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"
+#include "graphics/cursor_file.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
@@ -237,15 +243,31 @@ void cmd_mousecursor(Engine& engine) {
     const std::string word = ReadName(engine);
     if (word == "off") {
       engine.stage.mouseCursor.reset();
+      engine.platform.window.ResetCursor();
       return;
     }
     if (word[0] == 'o') ReportScriptError(engine, Msg::kCaptionError, Msg::kBadMousecursor);
     engine.script.cursor = at;
   }
   const std::string file = EvalString(engine);
-  if (!engine.platform.files.Exists(file) && !FindInArchive(engine, file))
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kCursorFileMissing);
+  std::optional<std::string> bytes = engine.platform.files.ReadBinary(file);
+  if (!bytes) {
+    // Archived cursors come out as a temporary file, read once and removed.
+    const auto extracted = FindInArchive(engine, file) ? ExtractResource(engine, file) : std::nullopt;
+    if (!extracted) ReportScriptError(engine, Msg::kCaptionError, Msg::kCursorFileMissing);
+    bytes = ReadFileRange(*extracted, 0, UINT64_MAX);
+    std::error_code ignored;
+    std::filesystem::remove(*extracted, ignored);
+  }
   engine.stage.mouseCursor = file;
+  const auto image = bytes ? ReadCursorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())) : std::nullopt;
+  if (!image) {
+    std::cerr << "korv: mousecursor: cannot read the cursor in " << file << "; the arrow stays\n";
+    engine.platform.window.ResetCursor();
+    return;
+  }
+  engine.platform.window.SetCursorPicture(file, image->View(), image->opacity.data(), image->hotX,
+                                          image->hotY);
 }
 
 }  // namespace korv

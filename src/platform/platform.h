@@ -103,6 +103,13 @@ class Window {
   virtual void SetMenuBarShown(bool /*shown*/) {}
   // Centres the window on the monitor again.
   virtual void Recentre() {}
+  // The pointer shows this picture while it is over the client area. Opacity is one byte a
+  // pixel (0 clear, 255 opaque), rows in the colour's order, width bytes each; the hot spot
+  // is counted from the top-left corner. The name is the script's, for the record.
+  virtual void SetCursorPicture(std::string_view /*cp936Name*/, const FrameView& /*colour*/,
+                                const std::uint8_t* /*opacity*/, int /*hotX*/, int /*hotY*/) {}
+  // Back to the system's arrow.
+  virtual void ResetCursor() {}
 };
 
 class Clock {

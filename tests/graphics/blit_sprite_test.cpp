@@ -160,3 +160,56 @@ TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+// The mask rule written out: the blue byte of the mask weighs the pixel.
+std::vector<std::uint8_t> ReferenceMasked(const std::vector<std::uint8_t>& s, const std::vector<std::uint8_t>& m,
+                                          std::vector<std::uint8_t> d, int alpha) {
+  for (std::size_t i = 0; i + 2 < d.size(); i += 3)
+    for (int c = 0; c < 3; ++c) {
+      const int k = alpha < 0 ? 255 - m[i] : Mul(255 - m[i], alpha);
+      d[i + c] = std::uint8_t(Mul(s[i + c], k) + Mul(d[i + c], 255 - k));
+    }
+  return d;
+}
+
+TEST(BlendRows, MaskedRowsGiveTheRuleForEveryColourAndGreyMask) {
+  // Pixel i: colour i mod 256 over i / 256 as the mask, so every pair meets at least once.
+  const int pixels = 65536;
+  std::vector<std::uint8_t> s(pixels * 3), m(pixels * 3), d(pixels * 3);
+  for (int i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c) {
+      s[i * 3 + c] = std::uint8_t(i + c * 85);
+      m[i * 3 + c] = std::uint8_t(i >> 8);
+      d[i * 3 + c] = std::uint8_t(i * 7 + c);
+    }
+  for (int alpha : {-1, 0, 1, 77, 128, 254, 255}) {
+    std::vector<std::uint8_t> out = d;
+    BlendMaskedRow(s.data(), m.data(), out.data(), pixels, alpha);
+    ASSERT_EQ(out, ReferenceMasked(s, m, d, alpha)) << alpha;
+  }
+}
+
+TEST(BlendRows, MaskedRowsMatchAtEveryLengthWithMixedMasks) {
+  std::uint32_t seed = 5;
+  const auto next = [&] { return std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (int pixels = 0; pixels <= 70; ++pixels)
+    for (int kind = 0; kind < 4; ++kind)  // random, grey, runs of clear and opaque, opaque
+      for (int alpha : {-1, 0, 100, 255}) {
+        std::vector<std::uint8_t> s(pixels * 3), m(pixels * 3), d(pixels * 3);
+        for (int i = 0; i < pixels * 3; ++i) s[i] = next(), d[i] = next(), m[i] = next();
+        for (int i = 0; i < pixels && kind > 0; ++i) {
+          const std::uint8_t v = kind == 3 ? 0 : kind == 2 ? ((i / 16) % 2 ? 255 : 0) : m[i * 3];
+          m[i * 3] = m[i * 3 + 1] = m[i * 3 + 2] = v;
+        }
+        if (kind == 0 && pixels > 5) m[4] = m[3];  // a pixel that is grey in part only
+        std::vector<std::uint8_t> out = d;
+        BlendMaskedRow(s.data(), m.data(), out.data(), pixels, alpha);
+        ASSERT_EQ(out, ReferenceMasked(s, m, d, alpha)) << pixels << " " << kind << " " << alpha;
+      }
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -36,6 +36,8 @@ using State = GtkBackend::State;
 
 // How long the desktop may take to put the window into or out of full screen.
 constexpr gint64 kModeSwitchTimeoutUs = 2'000'000;
+// The longest a pump inside a player wait sleeps without an event.
+constexpr int kPlayerWaitSliceMs = 16;
 
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* state = static_cast<State*>(data);
@@ -82,8 +84,9 @@ void CentreWindow(State& s) {
 }
 
 // Sleeps up to ms milliseconds in a poll of the main context's sources, dispatching what
-// becomes ready; ends early once something was. True when something was.
-bool SleepOnSources(int ms) {
+// becomes ready. Ends early once something was dispatched, or, given a queue, once that queue
+// holds an event. True when something was dispatched.
+bool SleepOnSources(int ms, const std::deque<WindowEvent>* untilQueued = nullptr) {
   GMainContext* context = g_main_context_default();
   if (!g_main_context_acquire(context)) {
     g_usleep(static_cast<gulong>(ms) * 1000);
@@ -91,8 +94,9 @@ bool SleepOnSources(int ms) {
   }
   const gint64 end = g_get_monotonic_time() + static_cast<gint64>(ms) * 1000;
   GPollFD fds[32];
-  bool ready = false;
-  while (!ready) {
+  bool dispatched = false;
+  for (;;) {
+    if (untilQueued ? !untilQueued->empty() : dispatched) break;
     const gint64 left = end - g_get_monotonic_time();
     if (left <= 0) break;
     gint priority = 0;
@@ -103,11 +107,13 @@ bool SleepOnSources(int ms) {
     const gint leftMs = static_cast<gint>((left + 999) / 1000);
     if (timeout < 0 || timeout > leftMs) timeout = leftMs;
     g_poll(fds, static_cast<guint>(count), timeout);
-    ready = g_main_context_check(context, priority, fds, count);
-    if (ready) g_main_context_dispatch(context);  // the pump looks at it now
+    if (g_main_context_check(context, priority, fds, count)) {
+      g_main_context_dispatch(context);  // the pump looks at it now
+      dispatched = true;
+    }
   }
   g_main_context_release(context);
-  return ready;
+  return dispatched;
 }
 
 // Lets GTK run until the desktop reports the wanted full-screen state, or gives up.
@@ -237,18 +243,35 @@ void GtkBackend::Present(const FrameView& frame, const Rect& area) {
 
 bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
   State* s = state_.get();
-  // A real sleep: a wait built from this loop leaves the processor alone. The sleep is a
-  // poll of GTK's sources, so input that arrives meanwhile is collected, and one system
-  // call does both.
-  // After a quiet sleep nothing is pending, and looking again would cost another poll.
-  const bool quiet = sleep != PumpSleep::kNone && s->queue.empty() &&
-                     !SleepOnSources(sleep == PumpSleep::kTwoMs ? 2 : 5);
+  const int sleepMs = sleep == PumpSleep::kTwoMs ? 2 : 5;
+  bool quiet = false;
+  if (sleep != PumpSleep::kNone && s->queue.empty()) {
+    if (s->playerWaits > 0) {
+      // The player's turn: nothing happens until an event arrives (timer 1 brings one every
+      // 30 ms), so the poll sleeps until one is queued instead of waking every few
+      // milliseconds. The slice bounds how late the wait's own clock checks can be.
+      SleepOnSources(std::max(sleepMs, kPlayerWaitSliceMs), &s->queue);
+      quiet = s->queue.empty();
+    } else {
+      // A real sleep: a wait built from this loop leaves the processor alone. The sleep is a
+      // poll of GTK's sources, so input that arrives meanwhile is collected, and one system
+      // call does both. After a quiet sleep nothing is pending, and looking again would
+      // cost another poll.
+      quiet = !SleepOnSources(sleepMs);
+    }
+  }
   if (!quiet) DispatchPending();
   if (s->queue.empty()) return false;
   WindowEvent event = s->queue.front();
   s->queue.pop_front();
   if (s->handler) s->handler(event);
   return true;
+}
+
+void GtkBackend::BeginPlayerWait() { ++state_->playerWaits; }
+
+void GtkBackend::EndPlayerWait() {
+  if (state_->playerWaits > 0) --state_->playerWaits;
 }
 
 // Only the events already collected: a click trap asks at every statement, and the busy

@@ -45,14 +45,17 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   bool IsKeyDown(int keyCode) override;
   void StartTimer(int id, int intervalMs) override;
   void StopTimer(int id) override;
-  void BeginPlayerWait() override {}
-  void EndPlayerWait() override {}
+  void BeginPlayerWait() override;
+  void EndPlayerWait() override;
   void WhileBusy() override;
   void Destroy() override;
   bool SetFullScreen(bool on) override;
   void Minimize() override;
   void SetMenuBarShown(bool shown) override;
   void Recentre() override;
+  void SetCursorPicture(std::string_view cp936Name, const FrameView& colour,
+                        const std::uint8_t* opacity, int hotX, int hotY) override;  // gtk_cursor.cpp
+  void ResetCursor() override;
 
   // Clock
   std::uint32_t NowMs() override;

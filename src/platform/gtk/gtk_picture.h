@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "platform/gtk/band_workers.h"
 #include "platform/gtk/picture_fit.h"
 #include "platform/platform.h"
 
@@ -41,10 +42,13 @@ class WindowPicture {
   cairo_surface_t* scaled_ = nullptr;   // at the placement's size, when that differs
   PicturePlacement placed_;
   int areaWidth_ = 0, areaHeight_ = 0;
+  BandWorkers workers_;
 };
 
 // Scales src (RGB24) into dst over the rectangle of dst (inclusive): nearest-neighbour when
-// dst is a whole multiple of src, else bilinear on pixel centres with the edges clamped.
-void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& dstRect);
+// dst is a whole multiple of src, else bilinear on pixel centres with the edges clamped. Large
+// rectangles are shared out among the workers in bands.
+void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& dstRect,
+                  BandWorkers& workers);
 
 }  // namespace korv

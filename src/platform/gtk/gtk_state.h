@@ -32,6 +32,7 @@ struct GtkBackend::State {
   bool focused = false;
   double scrollAccumulated = 0;
   std::map<int, guint> timers;  // timer id → GLib source id
+  int playerWaits = 0;          // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;    // the window covers the monitor (as the desktop reports it)
   bool iconified = false;

@@ -59,6 +59,11 @@ class HeadlessBackend final : public Window,
   void EndPlayerWait() override;
   void WhileBusy() override;
   void Destroy() override {}
+  void SetCursorPicture(std::string_view cp936Name, const FrameView&, const std::uint8_t*, int,
+                        int) override {
+    Record("cursor", cp936Name);
+  }
+  void ResetCursor() override { Record("cursor", "default"); }
 
   // Clock
   std::uint32_t NowMs() override;
