@@ -43,7 +43,6 @@ class CommandMap {
   }
 
  private:
-
   static std::size_t Hash(std::string_view name) {
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
