@@ -11,6 +11,18 @@
 #include "core/targets.h"
 
 namespace korv {
+
+// Also the definition-block volume settings.
+void cmd_voicevol(Engine& engine) {
+  engine.sound.settings.voiceAttenuation = ReadAttenuation(engine);
+  ApplyVoiceAttenuation(engine);
+}
+
+void cmd_sevol(Engine& engine) {
+  engine.sound.settings.effectAttenuation = ReadAttenuation(engine);
+  ApplyEffectAttenuation(engine);
+}
+
 namespace {
 
 void Store(Engine& engine, int variable, std::int32_t value) {
@@ -147,16 +159,6 @@ void cmd_chvol(Engine& engine) {
     StopEffect(engine, channel);
   else
     SetChannelAttenuation(engine, channel, 100 - volume);
-}
-
-void cmd_voicevol(Engine& engine) {
-  engine.sound.settings.voiceAttenuation = ReadAttenuation(engine);
-  ApplyVoiceAttenuation(engine);
-}
-
-void cmd_sevol(Engine& engine) {
-  engine.sound.settings.effectAttenuation = ReadAttenuation(engine);
-  ApplyEffectAttenuation(engine);
 }
 
 void cmd_getvoicevol(Engine& engine) {

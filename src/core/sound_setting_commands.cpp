@@ -1,6 +1,7 @@
 // Definition-block settings of the sound channels.
 #include <string>
 
+#include "audio/audio_commands.h"
 #include "audio/channels.h"
 #include "core/engine.h"
 #include "core/error.h"
@@ -10,16 +11,11 @@
 
 namespace korv {
 
-// Applied at once, as the volume commands do: voices, effects on channels 1 to 49, music.
-void cmd_defvoicevol(Engine& engine) {
-  engine.sound.settings.voiceAttenuation = ReadAttenuation(engine);
-  ApplyVoiceAttenuation(engine);
-}
+// Applied at once: the voice and effect settings are the volume commands themselves (effects
+// on channels 1 to 49); music keeps the level it had saved.
+void cmd_defvoicevol(Engine& engine) { cmd_voicevol(engine); }
 
-void cmd_defsevol(Engine& engine) {
-  engine.sound.settings.effectAttenuation = ReadAttenuation(engine);
-  ApplyEffectAttenuation(engine);
-}
+void cmd_defsevol(Engine& engine) { cmd_sevol(engine); }
 
 void cmd_defbgmvol(Engine& engine) {
   const int attenuation = ReadAttenuation(engine);

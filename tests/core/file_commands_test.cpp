@@ -9,7 +9,6 @@
 namespace korv::test {
 namespace {
 
-std::string Game(const std::string& body) { return "*define\ngame\n*start\n" + body + "\nend\n"; }
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,7 +24,7 @@ std::string Scramble(std::string bytes) {
 
 TEST(CsvTest, RoundTripPlain) {
   GameFolder folder;
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "csvopen \"data.csv\",\"w\"\ncsvwrite 1,\"x\"\ncsvwrite 2,\"y\"\ncsvclose\n"
       "csvopen \"data.csv\",\"r\"\ncsvread %1,$1\ncsveof %9\ncsvread %2,$2\ncsveof %10\ncsvclose"));
   const GameResult result = RunGameIn(folder);
@@ -41,7 +40,7 @@ TEST(CsvTest, RoundTripPlain) {
 
 TEST(CsvTest, RoundTripScrambled) {
   GameFolder folder;
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "stralias who,\"中文\"\nnumalias n,-8\n"
       "csvopen \"data.csv\",\"wc\"\ncsvwrite who,n,%1+3,$5\ncsvwrite 2\ncsvclose\n"
       "csvopen \"data.csv\",\"rc\"\ncsvread $1,%1,%2,$2,%3\ncsveof %10\ncsvclose"));
@@ -60,7 +59,7 @@ TEST(CsvTest, ReadsFieldsAsThePartSays) {
   GameFolder folder;
   // Blanks inside a number are dropped, carriage returns everywhere; a long field is cut.
   folder.WriteBytes("in.csv", " 1 2 ,a\rb\r\n" + std::string(600, 'z') + ",7\n");
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "mov %20,5\ncsvopen \"in.csv\",\"r\"\ncsvread %1,$1\ncsvread $2,%2\ncsvread %3\n"
       "csveof %4\ncsvclose\ngetret %20"));
   const GameResult result = RunGameIn(folder);
@@ -84,27 +83,21 @@ TEST(CsvTest, ResetClosesTheFile) {
   EXPECT_EQ(result.status, 0) << result.transcript;
 }
 
-struct ErrorCase {
-  const char* name;
-  std::string script;
-  const char* record;
-};
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class FileErrorTest : public testing::TestWithParam<ErrorCase> {};
+class FileErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(FileErrorTest, StopsWithCaptionAndMessage) {
-  const ErrorCase& c = GetParam();
+  const ScriptErrorCase& c = GetParam();
   GameFolder folder;
   folder.WriteBytes("in.csv", "1\n");
-  folder.WriteText("0.txt", Game(c.script));
+  folder.WriteText("0.txt", GameWithStart(c.script));
   const GameResult result = RunGameIn(folder);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.transcript.find(std::string("error: ") + c.record + "\n"), std::string::npos)
       << result.transcript;
 }
 
-const ErrorCase kErrorCases[] = {
+const ScriptErrorCase kErrorCases[] = {
     {"TwoCsvFiles", "csvopen \"in.csv\",\"r\"\ncsvopen \"in.csv\",\"r\"",
      "错误: 不能同时开启两个CSV檔。"},
     {"CsvMissing", "csvopen \"none.csv\",\"r\"", "错误: 无法开启csv檔。"},
@@ -125,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, FileErrorTest, testing::ValuesIn(kErrorCases)
 TEST(FileTest, CreateExistRemove) {
   GameFolder folder;
   folder.WriteBytes("full.txt", "old");
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "fileexist %1,\"made.txt\"\nfilecreate \"made.txt\"\nfileexist %2,\"MADE.TXT\"\n"
       "filecreate \"full.txt\"\nfileremove \"made.txt\"\nfileexist %3,\"made.txt\"\n"
       "fileremove \"never.txt\"\nfileexist %4,\"full.txt\""));
@@ -143,7 +136,7 @@ TEST(FileTest, ReadfileStopsAtZeroAndKeepsMissing) {
   GameFolder folder;
   std::filesystem::create_directories(folder.path() / "sub");
   folder.WriteBytes("sub/Data.bin", std::string("ab\r\ncd\0ef", 9));
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "readfile $1,\"sub\\data.bin\"\nmov $2,\"kept\"\nreadfile $2,\"missing.txt\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
@@ -158,7 +151,7 @@ TEST(FileTest, ReadfileRefusesHugeFiles) {
     big.seekp((100 << 20) - 1);
     big.put('x');
   }
-  folder.WriteText("0.txt", Game("readfile $1,\"big.bin\""));
+  folder.WriteText("0.txt", GameWithStart("readfile $1,\"big.bin\""));
   const GameResult result = RunGameIn(folder);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.transcript.find("error: 错误: 档案过大（最大16777216字节）:big.bin"),

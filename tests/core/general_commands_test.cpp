@@ -6,7 +6,6 @@
 namespace korv::test {
 namespace {
 
-std::string Game(const std::string& body) { return "*define\ngame\n*start\n" + body + "\nend\n"; }
 
 struct NumberCase {
   const char* name;
@@ -20,7 +19,7 @@ class NumberResultTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberResultTest, StoresTheValue) {
   const NumberCase& c = GetParam();
-  const GameResult result = RunScript(Game(c.script));
+  const GameResult result = RunScript(GameWithStart(c.script));
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[c.variable], c.expected);
 }
@@ -79,7 +78,7 @@ class TextResultTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TextResultTest, StoresTheText) {
   const TextCase& c = GetParam();
-  const GameResult result = RunScript(Game(c.script));
+  const GameResult result = RunScript(GameWithStart(c.script));
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[c.variable], c.expected);
 }
@@ -103,24 +102,18 @@ const TextCase kTextCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, TextResultTest, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ErrorCase {
-  const char* name;
-  std::string script;
-  const char* record;  // caption: message
-};
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class GeneralErrorTest : public testing::TestWithParam<ErrorCase> {};
+class GeneralErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(GeneralErrorTest, StopsWithCaptionAndMessage) {
-  const ErrorCase& c = GetParam();
-  const GameResult result = RunScript(Game(c.script));
+  const ScriptErrorCase& c = GetParam();
+  const GameResult result = RunScript(GameWithStart(c.script));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.transcript.find(std::string("error: ") + c.record + "\n"), std::string::npos)
       << result.transcript;
 }
 
-const ErrorCase kErrorCases[] = {
+const ScriptErrorCase kErrorCases[] = {
     {"Mov3", "mov3 $1,1,2,3", "语法错误: mov3的第一自变量为数字变量。"},
     {"Mov10", "mov10 1,1", "语法错误: mov10的第一自变量为数字变量。"},
     {"Mov3PastLastVariable", "mov3 %4094,1,2,3", "错误: 变量编号4096超出范围（0～4095）。"},
@@ -155,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, GeneralErrorTest, testing::ValuesIn(kErrorCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RandomTest, StaysInItsRange) {
-  const GameResult result = RunScript(Game(
+  const GameResult result = RunScript(GameWithStart(
       "for %10 = 1 to 500\nrnd %1,6\nif %1 < 0 mov %20,1\nif %1 > 5 mov %20,1\n"
       "rnd2 %2,-3,3\nif %2 < -3 mov %21,1\nif %2 > 3 mov %21,1\nnext"));
   ASSERT_EQ(result.status, 0) << result.transcript;

@@ -7,30 +7,18 @@
 namespace korv::test {
 namespace {
 
-struct ErrorCase {
-  const char* name;
-  std::string script;  // the lines after "*start"
-  const char* record;  // the transcript's error record
-};
-
-std::string Game(const std::string& body) {
-  return "*define\ngame\n*start\n" + body + "\nend\n";
-}
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class InterpreterErrorTest : public testing::TestWithParam<ErrorCase> {};
+class InterpreterErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(InterpreterErrorTest, ReportsCaptionAndMessage) {
-  const ErrorCase& c = GetParam();
-  const GameResult result = RunScript(Game(c.script));
+  const ScriptErrorCase& c = GetParam();
+  const GameResult result = RunScript(GameWithStart(c.script));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.transcript.find(std::string("error: ") + c.record + "\nat: 0.txt line:"),
             std::string::npos)
       << result.transcript;
 }
 
-const ErrorCase kErrorCases[] = {
+const ScriptErrorCase kErrorCases[] = {
     {"MissingLabel", "goto *nowhere", "标签错误: 标签*nowhere不存在"},
     {"MissingLabelKeepsCase", "goto \"*NoWhere\"", "标签错误: 标签*NoWhere不存在"},
     {"LabelTextWithStar", "goto \"nowhere\"", "执行错误: 指定卷标名称时不需要在前面加上*符号。"},
@@ -145,7 +133,7 @@ TEST(InterpreterErrors, PretextTagWithoutClosingBracket) {
 }
 
 TEST(InterpreterErrors, LongTextLineIsRefused) {
-  const GameResult result = RunScript(Game("１" + std::string(600, 'x')));
+  const GameResult result = RunScript(GameWithStart("１" + std::string(600, 'x')));
   EXPECT_NE(result.transcript.find("error: 错误: 表示文过长（最大499字节）。"), std::string::npos);
 }
 

@@ -11,16 +11,15 @@
 namespace korv::test {
 namespace {
 
-std::string Game(const std::string& body) { return "*define\ngame\n*start\n" + body + "\nend\n"; }
 
 TEST(SystemTest, CaptionIsRecorded) {
-  const GameResult result = RunScript(Game("caption \"标题 \"+\"x\""));
+  const GameResult result = RunScript(GameWithStart("caption \"标题 \"+\"x\""));
   ASSERT_EQ(result.status, 0);
   EXPECT_NE(result.transcript.find("caption: 标题 x\n"), std::string::npos) << result.transcript;
 }
 
 TEST(SystemTest, DateAndTimeAreLocal) {
-  const GameResult result = RunScript(Game("mov %1,10\ndate %%1,%11,%1+2\ntime %20,%21,%22"));
+  const GameResult result = RunScript(GameWithStart("mov %1,10\ndate %%1,%11,%1+2\ntime %20,%21,%22"));
   ASSERT_EQ(result.status, 0) << result.transcript;
   std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -42,7 +41,7 @@ TEST(SystemTest, RegistryFile) {
                    "Software\\Maker\\Game / InstallDir = C:\\Games\\中文\r\n"
                    "software/maker/game / Empty =\n"
                    "Software\\Maker\\Game / Long = " + std::string(300, 'a') + "\n");
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "getreg $1,\"SOFTWARE\\maker\\Game\",\"installdir\"\nmov $2,\"x\"\n"
       "getreg $2,\"Software\\Maker\",\"InstallDir\"\ngetreg $3,\"Software\\Maker\\Game\",\"Long\""));
   const GameResult result = RunGameIn(folder);
@@ -59,7 +58,7 @@ TEST(SystemTest, ProfileFiles) {
                    "stray line\nkey=before any section\n[Main]\n; a comment\nName = \"中文 名\" \n"
                    "Size=12\nsize=13\n[Other]\nLong=" + std::string(300, 'b') + "\n");
   folder.WriteText("conf/sub.ini", "[s]\nk=v\n");
-  folder.WriteText("0.txt", Game(
+  folder.WriteText("0.txt", GameWithStart(
       "getini $1,\"game.ini\",\"main\",\"NAME\"\ngetini $2,\"GAME.INI\",\"Main\",\"size\"\n"
       "mov $3,\"x\"\ngetini $3,\"game.ini\",\"Main\",\"none\"\n"
       "getini $4,\"game.ini\",\"other\",\"long\"\ngetini $5,\"conf\\sub.ini\",\"s\",\"k\"\n"
@@ -76,7 +75,7 @@ TEST(SystemTest, ProfileFiles) {
 
 TEST(SystemTest, MessageBoxesTakeTheirAnswerFromTheInput) {
   const GameResult result = RunScript(
-      Game("mesbox \"text\",\"title\"\nyesnobox %1,\"q1\",\"t1\"\nyesnobox %2,\"q2\",\"t2\"\n"
+      GameWithStart("mesbox \"text\",\"title\"\nyesnobox %1,\"q1\",\"t1\"\nyesnobox %2,\"q2\",\"t2\"\n"
            "okcancelbox %3,\"q3\",\"t3\"\nokcancelbox %4,\"q4\",\"t4\""),
       "key Return\nkey Escape\nkey Return\nkey Escape\n");
   ASSERT_EQ(result.status, 0) << result.transcript;
@@ -89,7 +88,7 @@ TEST(SystemTest, MessageBoxesTakeTheirAnswerFromTheInput) {
 }
 
 TEST(SystemTest, QuestionWithoutInputEndsTheRun) {
-  const GameResult result = RunScript(Game("yesnobox %1,\"q\",\"t\""));
+  const GameResult result = RunScript(GameWithStart("yesnobox %1,\"q\",\"t\""));
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.transcript.find("input exhausted"), std::string::npos) << result.transcript;
 }
@@ -106,7 +105,7 @@ TEST(SystemTest, WinexecSplitsArgumentsAndWaitsForTheProgram) {
   WriteProgram(folder, "tool", "for a in \"$@\"; do echo \"[$a]\"; done > args.txt\n");
   // Script text cannot hold a double quote; a command line with quotes comes from a file.
   folder.WriteBytes("line.txt", "tool.exe \"a b\" c\\\"d");
-  folder.WriteText("0.txt", Game("readfile $2,\"line.txt\"\nwinexec $2,1\nreadfile $1,\"args.txt\""));
+  folder.WriteText("0.txt", GameWithStart("readfile $2,\"line.txt\"\nwinexec $2,1\nreadfile $1,\"args.txt\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "[a b]\n[c\"d]\n");
@@ -117,7 +116,7 @@ TEST(SystemTest, WinexecSplitsArgumentsAndWaitsForTheProgram) {
 TEST(SystemTest, WinexecAnswerQuitEndsTheEngine) {
   GameFolder folder;
   WriteProgram(folder, "quitter", "echo quit > \"$KORV_ANSWER\"\nsleep 5\n");
-  folder.WriteText("0.txt", Game("winexec \"quitter\",1\nmov %1,1"));
+  folder.WriteText("0.txt", GameWithStart("winexec \"quitter\",1\nmov %1,1"));
   const GameResult result = RunGameIn(folder);
   EXPECT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 0);
@@ -127,20 +126,20 @@ TEST(SystemTest, WinexecAnswerQuitEndsTheEngine) {
 TEST(SystemTest, WinexecAnswerContinueEndsTheWait) {
   GameFolder folder;
   WriteProgram(folder, "goon", "echo continue > \"$KORV_ANSWER\"\nsleep 2\n");
-  folder.WriteText("0.txt", Game("winexec \"goon\",1\nmov %1,1"));
+  folder.WriteText("0.txt", GameWithStart("winexec \"goon\",1\nmov %1,1"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 1);
 }
 
 TEST(SystemTest, WinexecOfAMissingProgramGoesOn) {
-  const GameResult result = RunScript(Game("winexec \"no-such-program.exe /x\",1\nmov %1,1"));
+  const GameResult result = RunScript(GameWithStart("winexec \"no-such-program.exe /x\",1\nmov %1,1"));
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 1);
 }
 
 TEST(SystemTest, ShellIsRecorded) {
-  const GameResult result = RunScript(Game("shell \"http://example.org/\""));
+  const GameResult result = RunScript(GameWithStart("shell \"http://example.org/\""));
   ASSERT_EQ(result.status, 0);
   EXPECT_NE(result.transcript.find("shell: http://example.org/\n"), std::string::npos)
       << result.transcript;
@@ -149,31 +148,25 @@ TEST(SystemTest, ShellIsRecorded) {
 TEST(SystemTest, ChkdbgAndTestfunc) {
   GameFolder folder;
   folder.WriteBytes("27400274", "");
-  folder.WriteText("0.txt", Game("chkdbg %1\ntestfunc"));
+  folder.WriteText("0.txt", GameWithStart("chkdbg %1\ntestfunc"));
   const GameResult result = RunGameIn(folder);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.num[1], 1);
   EXPECT_NE(result.transcript.find("error: 1000: 499\n"), std::string::npos) << result.transcript;
 }
 
-struct ErrorCase {
-  const char* name;
-  std::string script;
-  const char* record;
-};
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class SystemErrorTest : public testing::TestWithParam<ErrorCase> {};
+class SystemErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(SystemErrorTest, StopsWithCaptionAndMessage) {
-  const ErrorCase& c = GetParam();
-  const GameResult result = RunScript(Game(c.script));
+  const ScriptErrorCase& c = GetParam();
+  const GameResult result = RunScript(GameWithStart(c.script));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.transcript.find(std::string("error: ") + c.record + "\n"), std::string::npos)
       << result.transcript;
 }
 
-const ErrorCase kErrorCases[] = {
+const ScriptErrorCase kErrorCases[] = {
     {"DateFirst", "date $1,%2,%3", "语法错误: date的第一自变量为数字变量。"},
     {"DateSecond", "date %1,$2,%3", "语法错误: date的第二自变量为数字变量。"},
     {"DateThird", "date %1,%2,3", "语法错误: date的第三自变量为数字变量。"},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -75,5 +76,19 @@ inline GameResult RunScript(const std::string& utf8Script, const std::string& in
   folder.WriteText("0.txt", utf8Script);
   return RunGameIn(folder, input, maxTimeMs);
 }
+
+// A game with an empty definition block whose start block is body, then `end`.
+inline std::string GameWithStart(const std::string& body) {
+  return "*define\ngame\n*start\n" + body + "\nend\n";
+}
+
+// A table row: a start block and the transcript's error record it must end with
+// ("CAPTION: MESSAGE").
+struct ScriptErrorCase {
+  const char* name;
+  std::string script;
+  const char* record;
+};
+inline void PrintTo(const ScriptErrorCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace korv::test
