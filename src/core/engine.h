@@ -19,7 +19,9 @@
 #include "persist/persist.h"
 #include "platform/platform.h"
 #include "plugin/plugin_cache.h"
+#include "text/glyphs.h"
 #include "text/message_window.h"
+#include "text/page_log.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -41,7 +43,9 @@ struct Engine {
   GeneralState general;
   Stage stage;
   MessageWindow text;
+  Glyphs glyphs;
   Waits waits;
+  PageLog log;
   Persist persist;
   Channels sound;
   Host host;

@@ -145,7 +145,7 @@ void cmd_texec(Engine& engine) {
     CommitPage(engine);
     NewPage(engine);
   } else if (wait == InterruptedWait::kClick && text.interruptedAtLineEnd && text.column != 0) {
-    if (text.logging) AppendPageLogLineEnd(engine);
+    AppendPageLogLineEnd(engine);
     text.column = 0;
     if (++text.line >= text.lineCount)
       ReportScriptError(engine, Msg::kCaptionError, Msg::kTextOverflowsWindow);

@@ -18,11 +18,6 @@ void DrawLayer(Engine&, int, Surface&, const Rect&) {}
 
 bool TickLayer(Engine&, int, std::uint32_t) { return false; }
 
-bool SkipActive(Engine& engine) {
-  if (engine.waits.skipMode) return true;
-  Window& window = engine.platform.window;
-  if (!window.IsKeyDown(key::kControl)) return false;
-  return !engine.text.settings.ctrlAltSkip || window.IsKeyDown(key::kAlt);
-}
+bool SkipActive(Engine& engine) { return engine.waits.skipMode || SkipKeyHeld(engine); }
 
 }  // namespace korv

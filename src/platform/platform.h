@@ -142,6 +142,32 @@ class AudioDevice {
   virtual void StartWorker(Worker worker) = 0;
 };
 
+// A font as the script asks for it. Sizes are the request's: the cell height and the average
+// (half-width) character width in pixels, so a full-width character is 2 × width wide. In
+// vertical writing the request is measured across the turned text: height is the column's
+// width on screen and 2 × width the full-width cell's height on screen.
+struct FontRequest {
+  std::string cp936Face;  // the script's face name, code page 936 (or 932) bytes
+  int height = 0;
+  int width = 0;
+  bool bold = false;       // weight 700
+  bool vertical = false;   // text runs top to bottom: full-width glyphs upright, others turned
+  bool antialias = true;   // false: every pixel is 0 or 255
+};
+
+// Glyph drawing (FreeType faces found through fontconfig, the same on every backend).
+class Fonts {
+ public:
+  virtual ~Fonts() = default;
+  // Draws one cell's text (a double-byte character, or one or two single-byte characters,
+  // code page 936) with its cell's top-left corner at (x, y) into an 8-bit coverage buffer
+  // (rows top-down, 0 = nothing, 255 = full ink), keeping the larger value at each pixel.
+  // Clipped to the buffer. A face the system lacks falls back to an installed CJK face.
+  virtual void DrawCell(const FontRequest& font, std::string_view cp936Text,
+                        std::uint8_t* coverage, int width, int height, int stride, int x,
+                        int y) = 0;
+};
+
 enum class MessageBoxKind { kOk, kOkError, kYesNo, kOkCancel };
 enum class MessageBoxAnswer { kOk, kYes, kNo, kCancel };
 
@@ -200,6 +226,7 @@ struct Platform {
   GameFiles& files;
   AudioDevice* audio = nullptr;  // nullptr: no sound device
   Processes* processes = nullptr;  // nullptr: no program can be started
+  Fonts* fonts = nullptr;  // nullptr: text takes its place but draws no ink
 };
 
 }  // namespace korv

@@ -18,3 +18,12 @@ void DisplayText(Engine& engine, std::string_view text) {
 }
 
 }  // namespace korv
+
+namespace korv {
+
+void NewPage(Engine& engine) {
+  engine.text.column = 0;
+  engine.text.line = 0;
+}
+
+}  // namespace korv

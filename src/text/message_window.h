@@ -17,7 +17,6 @@ struct MessageWindow {
   int column = 0;      // text position, cells
   int line = 0;        // text position, lines
   int lineCount = 16;  // lines the window holds
-  bool logging = true; // the page log records text
   int clickstrLines = 0;  // lines at the page end where clickstr waits become page waits
   // A click or page wait that was handed to the textgosub routine; `return` finishes it.
   InterruptedWait interrupted = InterruptedWait::kNone;
@@ -35,5 +34,7 @@ void ResetMessageWindow(Engine& engine);
 
 // Shows one assembled text line (markers included).
 void DisplayText(Engine& engine, std::string_view text);
+// Starts a new page of the message window.
+void NewPage(Engine& engine);
 
 }  // namespace korv

@@ -4,14 +4,13 @@
 
 namespace korv {
 
-// The lookback keeps nothing yet; these are the points where the interpreter feeds it.
+// The lookback keeps nothing yet; these are the points where the text feeds it.
+void AppendPageLog(Engine&, std::string_view) {}
 void AppendPageLogTag(Engine&, std::string_view) {}
 void CommitPage(Engine&) {}
 void AppendPageLogLineEnd(Engine&) {}
-
-void NewPage(Engine& engine) {
-  engine.text.column = 0;
-  engine.text.line = 0;
-}
+void FlushPageLog(Engine&) {}
+std::string PageText(const Engine&, int) { return {}; }
+std::string TagText(const Engine&, int) { return {}; }
 
 }  // namespace korv

@@ -1,0 +1,47 @@
+// Glyph coverage of one text cell: the face drawn at three times the cell size and reduced
+// with the 1-2-1 filter, cached so that a page costs blending after its first appearance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+struct Engine;
+
+struct GlyphStyle {
+  std::string face;  // code page 936 (or 932) bytes, without the vertical "@"
+  int width = 0;     // output cell in pixels (fontWidth × fontHeight of the message window)
+  int height = 0;
+  bool bold = false;
+  bool vertical = false;
+  // false: drawn once at the cell's own size without anti-aliasing (text style 1)
+  bool supersampled = true;
+};
+
+// width × height coverage bytes, rows top-down, 0..255.
+struct GlyphCoverage {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* bytes = nullptr;
+};
+
+class GlyphCache;
+
+// One per engine (engine.glyphs); owns the cache and the supersampling scratch.
+struct Glyphs {
+  Glyphs();
+  ~Glyphs();
+  std::unique_ptr<GlyphCache> cache;
+};
+
+// The coverage of the cell's two bytes (a double-byte character or two single-byte ones; a
+// lone byte is drawn alone). Valid until the next call. Without a font service: all zero.
+GlyphCoverage CellCoverage(Engine& engine, const GlyphStyle& style, std::string_view cell);
+
+// Empties the cache (the engine reset clears the scratch with it).
+void ClearGlyphs(Engine& engine);
+
+}  // namespace korv
