@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "text/text_commands.h"
 
 namespace korv {
 namespace {
@@ -23,7 +24,7 @@ class CommandMap {
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands, kHostCommands,
                                                             kArchiveCommands, kGraphicsCommands,
-                                                            kAudioCommands};
+                                                            kAudioCommands, kTextCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;
