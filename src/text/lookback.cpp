@@ -5,6 +5,5 @@
 namespace korv {
 
 int Lookback(Engine&) { return 0; }
-void DrawLookbackPage(Engine&, std::string_view, int) {}
 
 }  // namespace korv
