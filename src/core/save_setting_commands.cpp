@@ -8,6 +8,7 @@
 #include "core/readers.h"
 #include "core/setting_args.h"
 #include "core/setting_commands.h"
+#include "persist/global_data.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -17,12 +18,6 @@ void EmptyLog(NameLog& log, std::string fileName) {
   log.names.clear();
   log.present.clear();
   log.fileName = std::move(fileName);
-}
-
-// The save folder's file of that name ("%s\name"), or the plain name without a folder.
-std::string InSaveFolder(const Engine& engine, const char* name) {
-  const std::string& folder = engine.persist.settings.saveDir;
-  return folder.empty() ? std::string(name) : folder + "\\" + name;
 }
 
 }  // namespace
@@ -55,15 +50,7 @@ void cmd_globalon(Engine& engine) { engine.persist.settings.globalOn = true; }
 
 void cmd_labellog(Engine& engine) { engine.persist.settings.labelLogOn = true; }
 
-// One bit per script byte (script length / 8 bytes, as the file stores it), read over from
-// the stored file; a shorter file leaves the rest clear.
-void cmd_kidokuskip(Engine& engine) {
-  std::vector<std::uint8_t>& flags = engine.persist.readFlags;
-  flags.assign(static_cast<std::size_t>(std::max(engine.script.buffer.length, 0)) / 8, 0);
-  if (auto stored = engine.platform.files.ReadBinary(InSaveFolder(engine, "kidoku.dat")))
-    std::memcpy(flags.data(), stored->data(), std::min(stored->size(), flags.size()));
-  engine.persist.settings.kidokuSkip = true;
-}
+void cmd_kidokuskip(Engine& engine) { LoadReadFlags(engine); }
 
 void cmd_versionstr(Engine& engine) { ReadTexts(engine, engine.host.settings.versionTexts); }
 

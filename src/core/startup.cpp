@@ -10,6 +10,8 @@
 #include "core/interpreter.h"
 #include "core/labels.h"
 #include "core/script_loader.h"
+#include "persist/environment.h"
+#include "persist/global_data.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -44,6 +46,7 @@ void RunPass(Engine& engine) {
   Script& script = engine.script;
   script.userCommands.clear();
   script.userCommandSet.clear();
+  LoadEnvironmentFolder(engine);
   engine.vars.ClearLimits();
   engine.vars.arrays.clear();
   engine.waits.readOnlySkip = true;
@@ -68,6 +71,8 @@ void RunPass(Engine& engine) {
 
   BuildLabelTable(engine);
   RunInterpreter(engine, true);
+  LoadLogs(engine);
+  LoadEnvironment(engine);
 
   Window& window = engine.platform.window;
   window.Show();

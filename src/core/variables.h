@@ -51,7 +51,11 @@ struct Variables {
   NameLog fileLog;
   NameLog labelLog;
 
-  Variables() { ClearLimits(); }
+  Variables() {
+    ClearLimits();
+    fileLog.fileName = "Korvflog.dat";
+    labelLog.fileName = "Korvllog.dat";
+  }
   void ClearLimits() {
     lower.fill(-1);
     upper.fill(-1);

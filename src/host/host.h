@@ -19,7 +19,7 @@ struct Host {
   bool captureF10 = false;        // the function-key handling withholds F10
   int lastEvent = -1;
   int lastEventValue = 0;
-  int mouseY = 0;
+  int mouseX = 0, mouseY = 0;
   int clickX = -1, clickY = -1;
   bool quitting = false;
   HostSettings settings;
@@ -27,8 +27,11 @@ struct Host {
 
 // Menu command identifiers the window itself sends or acts on.
 namespace menu {
-inline constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kSkip = 40006,
-                     kToggleFullScreen = 40029;
+inline constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kDefaultFont = 40004,
+                     kSkip = 40006, kClickPage = 40007, kClickDef = 40008, kTextSlow = 40014,
+                     kTextMiddle = 40015, kTextFast = 40016, kWaveOn = 40017, kWaveOff = 40018,
+                     kAuto = 40019, kCdOn = 40021, kCdOff = 40022, kKidokuOn = 40025,
+                     kKidokuOff = 40026, kReset = 40028, kToggleFullScreen = 40029;
 }  // namespace menu
 
 // Records what a window event means for the engine (flags, positions, posted commands).

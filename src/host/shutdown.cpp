@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/startup.h"
 #include "host/host.h"
+#include "persist/global_data.h"
 
 namespace korv {
 
@@ -15,9 +16,8 @@ void ShutDownInOrder(Engine& engine) {
   // fading, before the sound libraries it plays through and the device are let go.
   ShutDownSound(engine);
 
-  // Then the global variables and the environment settings are written
-  // (SaveGlobalVariables, SaveEnvironment) once the global data files exist, and the menu
-  // is destroyed with the menus.
+  // Then what outlives the game is written (the menu is destroyed with the menus).
+  SavePersistentData(engine);
 
   // The desktop keeps its resolution, so full screen only has to be left.
   if (engine.host.fullScreen) window.SetFullScreen(false);

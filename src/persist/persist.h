@@ -18,7 +18,5 @@ struct Persist {
 
 // Takes the snapshot of the game state at the first cell of a page.
 void TakeSnapshot(Engine& engine);
-// Reads the global variables (indices at or above the border) from disk.
-void LoadGlobalVariables(Engine& engine);
 
 }  // namespace korv

@@ -42,7 +42,11 @@ struct GameRun {
 GameRun RunGameFolder(const fs::path& folder) {
   const fs::path work = fs::temp_directory_path() / ("korv-game-" + folder.filename().string() +
                                                      "-" + std::to_string(::getpid()));
+  fs::remove_all(work);
   fs::create_directories(work);
+  // The game runs in a copy: it writes its kept files (envdata, gloval.sav, …) into its folder.
+  const fs::path game = work / "game";
+  fs::copy(folder, game, fs::copy_options::recursive);
   const fs::path transcript = work / "transcript.txt";
   std::string command = std::string(KORV_BINARY) + " --headless --dump-vars --transcript " +
                         Quote(transcript.string());
@@ -52,7 +56,7 @@ GameRun RunGameFolder(const fs::path& folder) {
     for (std::string arg; std::getline(args, arg);)
       if (!arg.empty()) command += " " + Quote(arg);
   }
-  command += " " + Quote(folder.string()) + " 2>/dev/null";
+  command += " " + Quote(game.string()) + " 2>/dev/null";
   GameRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

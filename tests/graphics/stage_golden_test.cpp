@@ -3,6 +3,7 @@
 // byte with the stored PNGs. A mismatch writes NNNN.actual.png beside the expected frame;
 // KORV_REFRESH_FRAMES=1 rewrites the expected frames (on purpose, never in CI).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,14 +54,20 @@ class FrameTaker : public Transcript {
 
 std::vector<Frame> RunForFrames(const fs::path& folder) {
   std::ostringstream transcript;
+  // The game runs in a copy: it writes its kept files (envdata, …) into its folder.
+  const fs::path copy = fs::temp_directory_path() /
+                        ("korv-frames-" + folder.filename().string() + "-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(folder, copy, fs::copy_options::recursive);
   HeadlessOptions options;
-  options.gameDir = folder;
+  options.gameDir = copy;
   options.transcript = &transcript;
   HeadlessBackend backend(options);
   Platform& base = backend.platform();
   FrameTaker taker(base.transcript, backend);
   Platform platform{base.window, base.clock, base.dialogs, taker, base.files, base.audio, base.processes};
   RunGame(platform, {});
+  fs::remove_all(copy);
   return std::move(taker.frames);
 }
 

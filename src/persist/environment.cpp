@@ -1,0 +1,140 @@
+#include "persist/environment.h"
+
+#include <algorithm>
+
+#include "core/engine.h"
+#include "host/host.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace {
+
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+
+  std::int32_t Int() {
+    if (at_ + 4 > bytes_.size()) {
+      at_ = bytes_.size();
+      return 0;
+    }
+    std::uint32_t bits = 0;
+    for (int k = 0; k < 4; ++k)
+      bits |= std::uint32_t{static_cast<std::uint8_t>(bytes_[at_ + k])} << (8 * k);
+    at_ += 4;
+    return static_cast<std::int32_t>(bits);
+  }
+
+  // Names are fixed 256-byte fields in memory; a longer stored name is cut there.
+  std::string Text() {
+    const std::size_t end = std::min(bytes_.find('\0', at_), bytes_.size());
+    std::string text(bytes_.substr(at_, std::min<std::size_t>(end - at_, 255)));
+    at_ = std::min(end + 1, bytes_.size());
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+void AppendInt(std::string& out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(bits >> shift));
+}
+
+void AppendText(std::string& out, const std::string& text) {
+  out += text;
+  out.push_back('\0');
+}
+
+void Post(Engine& engine, int command) {
+  engine.platform.window.PostEvent(WindowEvent{.type = EventType::kMenuCommand, .value = command});
+}
+
+}  // namespace
+
+std::string SerialiseEnvironment(const EnvironmentRecord& r) {
+  std::string out;
+  AppendInt(out, r.fullScreen);
+  AppendInt(out, r.wavesOn);
+  AppendInt(out, r.textSpeedChoice);
+  AppendInt(out, r.clickPage);
+  AppendText(out, r.fontName);
+  AppendInt(out, r.cdOn);
+  AppendText(out, r.cdDrive);
+  AppendInt(out, r.voiceAttenuation);
+  AppendInt(out, r.effectAttenuation);
+  AppendInt(out, r.musicAttenuation);
+  AppendInt(out, r.readOnlySkip);
+  AppendInt(out, r.duckingMode);
+  AppendText(out, r.saveFolder);
+  AppendInt(out, r.autoModeTime);
+  return out;
+}
+
+EnvironmentRecord ParseEnvironment(std::string_view bytes) {
+  FieldReader in(bytes);
+  EnvironmentRecord r;
+  r.fullScreen = in.Int();
+  r.wavesOn = in.Int();
+  r.textSpeedChoice = in.Int();
+  r.clickPage = in.Int();
+  r.fontName = in.Text();
+  r.cdOn = in.Int();
+  r.cdDrive = in.Text();
+  r.voiceAttenuation = in.Int();
+  r.effectAttenuation = in.Int();
+  r.musicAttenuation = in.Int();
+  r.readOnlySkip = in.Int();
+  r.duckingMode = in.Int();
+  r.saveFolder = in.Text();
+  r.autoModeTime = in.Int();
+  return r;
+}
+
+EnvironmentRecord CaptureEnvironment(const Engine& engine) {
+  EnvironmentRecord r;
+  r.fullScreen = engine.host.fullScreen ? 1 : 0;
+  r.wavesOn = engine.sound.wavesOff ? 0 : 1;
+  r.cdOn = engine.sound.cdAudioOff ? 0 : 1;
+  r.voiceAttenuation = engine.sound.settings.voiceAttenuation;
+  r.effectAttenuation = engine.sound.settings.effectAttenuation;
+  r.musicAttenuation = engine.sound.savedMusicAttenuation;
+  r.readOnlySkip = engine.waits.readOnlySkip ? 1 : 0;
+  r.duckingMode = engine.sound.duckingMode;
+  r.saveFolder = engine.persist.settings.saveDir;
+  return r;
+}
+
+void LoadEnvironmentFolder(Engine& engine) {
+  const auto stored = engine.platform.files.ReadBinary("envdata");
+  if (!stored) return;
+  engine.persist.settings.saveDir = ParseEnvironment(*stored).saveFolder;
+}
+
+void LoadEnvironment(Engine& engine) {
+  const auto stored = engine.platform.files.ReadBinary("envdata");
+  if (!stored) return;
+  const EnvironmentRecord r = ParseEnvironment(*stored);
+  Channels& sound = engine.sound;
+  sound.settings.voiceAttenuation = std::clamp(r.voiceAttenuation, 0, 100);
+  sound.settings.effectAttenuation = std::clamp(r.effectAttenuation, 0, 100);
+  sound.savedMusicAttenuation = std::clamp(r.musicAttenuation, 0, 100);
+  sound.settings.musicAttenuation = sound.savedMusicAttenuation;
+  SetMusicAttenuation(engine, sound.savedMusicAttenuation);
+  sound.duckingMode = r.duckingMode;
+  engine.persist.settings.saveDir = r.saveFolder;
+
+  // The switches go through the window's menu commands, as the menu would set them.
+  if (r.fullScreen == 1) Post(engine, menu::kFull);
+  if (r.wavesOn == 0) Post(engine, menu::kWaveOff);
+  if (r.cdOn == 0) Post(engine, menu::kCdOff);
+  if (r.readOnlySkip == 0) Post(engine, menu::kKidokuOff);
+  if (r.clickPage == 1) Post(engine, menu::kClickPage);
+  if (r.textSpeedChoice >= 0 && r.textSpeedChoice <= 2) Post(engine, menu::kTextSlow + r.textSpeedChoice);
+  // Pumped here so that they take effect before the game starts.
+  for (int turn = 0; turn < 100; ++turn) engine.platform.window.PumpOneMessage(PumpSleep::kTwoMs);
+}
+
+}  // namespace korv

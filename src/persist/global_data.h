@@ -1,0 +1,35 @@
+// The files that outlive a game: global variables ("gloval.sav"), read flags ("kidoku.dat"),
+// the environment ("envdata") and the file and label logs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/variables.h"
+
+namespace korv {
+
+struct Engine;
+
+// Writes every kept file: read flags (when kept), global variables (when on), environment,
+// file log and label log (when on). A file that cannot be written is skipped.
+void SavePersistentData(Engine& engine);
+
+// Reads the global variables (indices at or above the border) from disk; indices below the
+// border and those a short or missing file does not hold become 0 and empty.
+void LoadGlobalVariables(Engine& engine);
+// Allocates the read flags (script length / 8 bytes) and reads the stored ones over them.
+void LoadReadFlags(Engine& engine);
+// Reads each log that is switched on.
+void LoadLogs(Engine& engine);
+
+// The save folder's file of that name ("folder\name"), or the plain name without a folder.
+std::string InSaveFolder(const Engine& engine, std::string_view name);
+
+// The log file format: "count\n" then every name scrambled and quoted.
+std::string SerialiseLog(const NameLog& log);
+void ParseLog(NameLog& log, std::string_view bytes);
+
+}  // namespace korv
