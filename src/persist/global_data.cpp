@@ -86,16 +86,12 @@ void SavePersistentData(Engine& engine) {
     WriteFile(engine, engine.vars.labelLog.fileName, SerialiseLog(engine.vars.labelLog));
 }
 
-void LoadGlobalVariables(Engine& engine) {
-  Variables& vars = engine.vars;
-  const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+void ParseGlobalVariables(Variables& vars, int border, std::string_view bytes) {
+  border = std::clamp(border, 0, kVariableCount);
   for (int i = border; i < kVariableCount; ++i) {
     vars.num[i] = 0;
     vars.str[i].clear();
   }
-  const auto stored = engine.platform.files.ReadBinary(InSaveFolder(engine, "gloval.sav"));
-  if (!stored) return;
-  const std::string& bytes = *stored;
   std::size_t at = 0;
   for (int i = border; i < kVariableCount && at + 4 <= bytes.size(); ++i) {
     std::uint32_t bits = 0;
@@ -103,9 +99,14 @@ void LoadGlobalVariables(Engine& engine) {
     at += 4;
     vars.num[i] = static_cast<std::int32_t>(bits);
     const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
-    vars.str[i].assign(bytes, at, end - at);
+    vars.str[i].assign(bytes.substr(at, end - at));
     at = end + 1;
   }
+}
+
+void LoadGlobalVariables(Engine& engine) {
+  const auto stored = engine.platform.files.ReadBinary(InSaveFolder(engine, "gloval.sav"));
+  ParseGlobalVariables(engine.vars, engine.startup.globalBorder, stored ? *stored : "");
 }
 
 void LoadReadFlags(Engine& engine) {

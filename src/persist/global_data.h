@@ -20,6 +20,9 @@ void SavePersistentData(Engine& engine);
 // Reads the global variables (indices at or above the border) from disk; indices below the
 // border and those a short or missing file does not hold become 0 and empty.
 void LoadGlobalVariables(Engine& engine);
+// The stored form of the globals: from the border on, each as 4 bytes little-endian and a
+// zero-terminated string; what the bytes do not hold becomes 0 and empty.
+void ParseGlobalVariables(Variables& vars, int border, std::string_view bytes);
 // Allocates the read flags (script length / 8 bytes) and reads the stored ones over them.
 void LoadReadFlags(Engine& engine);
 // Reads each log that is switched on.
