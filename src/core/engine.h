@@ -14,6 +14,7 @@
 #include "core/startup_state.h"
 #include "core/variables.h"
 #include "graphics/image_loader.h"
+#include "graphics/selection.h"
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "persist/persist.h"
@@ -42,6 +43,7 @@ struct Engine {
   Results results;
   GeneralState general;
   Stage stage;
+  Selection selection;
   MessageWindow text;
   Glyphs glyphs;
   Waits waits;

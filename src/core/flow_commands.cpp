@@ -40,7 +40,8 @@ void cmd_return(Engine& engine) {
     engine.script.cursor = calls.slots[--calls.count];
   }
   MessageWindow& text = engine.text;
-  if (text.interrupted != InterruptedWait::kNone) {
+  // A wait handed to the textgosub routine is finished by texec, not repeated here.
+  if (text.interrupted != InterruptedWait::kNone && !text.textgosubRunning) {
     const bool page = text.interrupted == InterruptedWait::kPage;
     text.interrupted = InterruptedWait::kNone;
     DisplayText(engine, page ? "\\" : "@");

@@ -78,7 +78,7 @@ void MarkRead(Engine& engine) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << (i % 8));
   const bool inside = i / 8 < flags.size();
   if (engine.waits.readOnlySkip && (!inside || !(flags[i / 8] & bit)))
-    engine.waits.skipMode = false;
+    SetSkipMode(engine, false);
   if (inside) flags[i / 8] |= bit;
 }
 
@@ -168,7 +168,7 @@ std::string AssembleTextLine(Engine& engine) {
   if (settings.linepage) Append(engine, line, "\\");
   if (settings.linepage2)
     Append(engine, line,
-           engine.text.line < engine.text.lineCount - settings.linepage2Lines ? "@" : "\\");
+           engine.text.line < engine.text.lines - settings.linepage2Lines ? "@" : "\\");
   return line;
 }
 

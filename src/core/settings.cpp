@@ -14,6 +14,9 @@ void RestorePassSettings(Engine& engine) {
   text.kinsokuStart = Text(Msg::kKinsokuStartDefault);
   text.kinsokuEnd = Text(Msg::kKinsokuEndDefault);
   text.speeds = TextSettings{}.speeds;
+  text.speedChoice = TextSettings{}.speedChoice;
+  text.linkColours = TextSettings{}.linkColours;
+  text.eraseMode = TextSettings{}.eraseMode;
   text.windowChips.clear();
   text.clickVoice.clear();
   text.pageVoice.clear();

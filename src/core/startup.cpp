@@ -71,7 +71,9 @@ void RunPass(Engine& engine) {
 
   BuildLabelTable(engine);
   RunInterpreter(engine, true);
+  engine.text.fontSetting = engine.text.settings.defaultFont;
   LoadLogs(engine);
+  LoadLookbackButtons(engine);
   LoadEnvironment(engine);
 
   Window& window = engine.platform.window;
@@ -116,7 +118,8 @@ void EngineReset(Engine& engine) {
 
   ResetMessageWindow(engine);
   ResetStage(engine);
-  engine.waits.skipMode = engine.waits.autoMode = false;
+  ResetWaits(engine);
+  ResetPageLog(engine);
   engine.persist.savePointOn = true;
   engine.host.settings.rightClickOn = true;
 

@@ -147,7 +147,7 @@ void cmd_texec(Engine& engine) {
   } else if (wait == InterruptedWait::kClick && text.interruptedAtLineEnd && text.column != 0) {
     AppendPageLogLineEnd(engine);
     text.column = 0;
-    if (++text.line >= text.lineCount)
+    if (++text.line >= text.lines)
       ReportScriptError(engine, Msg::kCaptionError, Msg::kTextOverflowsWindow);
   }
 }

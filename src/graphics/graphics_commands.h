@@ -9,6 +9,15 @@ namespace korv {
 
 extern const std::span<const CommandEntry> kGraphicsCommands;
 
+// Selection
+void cmd_select(Engine&);
+void cmd_selgosub(Engine&);
+void cmd_selnum(Engine&);
+void cmd_csel(Engine&);
+void cmd_customsel(Engine&);
+void cmd_getcselnum(Engine&);
+void cmd_getcselstr(Engine&);
+void cmd_cselgoto(Engine&);
 // Background and characters
 void cmd_bg(Engine&);
 void cmd_ld(Engine&);

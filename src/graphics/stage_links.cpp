@@ -4,13 +4,13 @@
 
 namespace korv {
 
-void DrawMessageWindowOnStage(Engine&, const Rect&) {}
+void DrawMessageWindowOnStage(Engine& engine, const Rect& rect) { DrawMessageWindow(engine, rect); }
 
-bool MessageWindowShown(const Engine&) { return false; }
+bool MessageWindowShown(const Engine& engine) { return engine.text.drawInComposition; }
 
-void HideMessageWindowForStage(Engine&) {}
+void HideMessageWindowForStage(Engine& engine) { HideMessageWindow(engine); }
 
-int MessageWindowEraseMode(const Engine&) { return 0; }
+int MessageWindowEraseMode(const Engine& engine) { return engine.text.settings.eraseMode; }
 
 void DrawStageOverlays(Engine&, const Rect&) {}
 

@@ -14,6 +14,7 @@ constexpr int kMenuZoneHeight = 20;
 
 void RecordClick(Engine& engine, const WindowEvent& event) {
   engine.host.lastEventValue = event.x;
+  engine.host.mouseX = event.x;
   engine.host.mouseY = event.y;
   engine.host.clickX = event.x;
   engine.host.clickY = event.y;
@@ -23,7 +24,8 @@ void RecordClick(Engine& engine, const WindowEvent& event) {
 bool StopsSkipOrAuto(Engine& engine) {
   Waits& waits = engine.waits;
   if (!waits.skipMode && !waits.autoMode) return false;
-  waits.skipMode = waits.autoMode = false;
+  SetSkipMode(engine, false);
+  SetAutoMode(engine, false);
   return true;
 }
 
@@ -44,10 +46,18 @@ void AskToQuit(Engine& engine) {
     return;
   }
   engine.host.quitting = true;
-  engine.waits.skipMode = engine.waits.autoMode = engine.waits.autoClick = false;
+  SetSkipMode(engine, false);
+  SetAutoMode(engine, false);
+  engine.waits.autoClick = false;
   engine.startup.quitRequested = true;
   // Layer plug-ins are told here once they exist, and a playing movie is released.
   throw RunStop{RunStop::Reason::kWindowClosed};
+}
+
+void AskToReset(Engine& engine) {
+  const MessageBoxAnswer answer = engine.platform.dialogs.MessageBox(
+      Text(Msg::kCaptionResetConfirm), Text(Msg::kResetQuestion), MessageBoxKind::kYesNo);
+  if (answer == MessageBoxAnswer::kYes) engine.waits.resetPending = true;
 }
 
 void SetFullScreenMenu(Engine& engine, bool shown) {
@@ -66,7 +76,23 @@ void RunMenuCommand(Engine& engine, int id) {
   // The menu's other commands arrive with the menus.
   switch (id) {
     case menu::kSkip:
-      engine.waits.skipMode = true;
+      RequestSkipMode(engine);
+      break;
+    case menu::kAuto:
+      RequestAutoMode(engine);
+      break;
+    case menu::kClickPage:
+      if (!engine.waits.autoClick) engine.text.clickPageMode = true;
+      break;
+    case menu::kClickDef:
+      engine.text.clickPageMode = false;
+      break;
+    case menu::kKidokuOn:
+    case menu::kKidokuOff:
+      engine.waits.readOnlySkip = id == menu::kKidokuOn;
+      break;
+    case menu::kReset:
+      AskToReset(engine);
       break;
     case menu::kFull:
       EnterFullScreen(engine);
@@ -95,7 +121,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
   host.lastEvent = static_cast<int>(event.type);
   switch (event.type) {
     case EventType::kCharacter:
-      waits.skipMode = false;
+      SetSkipMode(engine, false);
       host.lastEventValue = event.character;
       if (event.character == 'n')
         engine.platform.window.PostEvent(
@@ -107,6 +133,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       break;
     case EventType::kMouseMove:
       host.lastEventValue = event.x;
+      host.mouseX = event.x;
       host.mouseY = event.y;
       if (HasMenuInFullScreen(engine)) SetFullScreenMenu(engine, event.y < kMenuZoneHeight);
       break;

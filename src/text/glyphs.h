@@ -21,7 +21,8 @@ struct GlyphStyle {
   bool supersampled = true;
 };
 
-// width × height coverage bytes, rows top-down, 0..255.
+// width × height coverage bytes, rows top-down, 0..255. The size is the style's, except that
+// each side is clamped to 0..512 pixels.
 struct GlyphCoverage {
   int width = 0;
   int height = 0;

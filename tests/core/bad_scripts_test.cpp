@@ -33,7 +33,7 @@ const BadScript kBadScripts[] = {
     {"NoDefine", "*start\nend\n", 1},
     {"RunawayFor", kHead + "*a\nfor %1 = 1 to 2\ngoto *a\n", 1},
     {"EndlessLoop", kHead + "*a\ngoto *a\n", 3},
-    {"HighBytesEverywhere", kHead + AllHighBytes() + "\n" + AllHighBytes(), 1},
+    {"HighBytesEverywhere", kHead + "textspeed 0\n" + AllHighBytes() + "\n" + AllHighBytes(), 1},
     {"HighBytesInCommands", kHead + "mov %1," + AllHighBytes() + "\n", 1},
     {"TruncatedDoubleByteAtEnd", kHead + "\xB0", 1},
     {"TruncatedDoubleByteInText", kHead + "\xB0\n\xB0", 1},

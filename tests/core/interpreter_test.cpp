@@ -35,11 +35,12 @@ TEST(Interpreter, TextLineAssembly) {
                                            "mov %1,-25\nmov $2,\"ab\"\n"
                                            "「x$2 y%1@\n"
                                            "「$2 and more\n"
-                                           "「{%1 $2}!s%1 %1:~;\n"
+                                           "「{$2,ab}!s%1 %1:~;\n"
                                            "  「leading blanks\n"
-                                           "1 starts with a digit"));
+                                           "1 starts with a digit"),
+                                      "click\n");
   EXPECT_EQ(TextRecords(result.transcript),
-            "「xaby－２５@|「aband more|「{%1 $2}!s%1 －２５:~;|「leading blanks|"
+            "「xaby－２５@|「aband more|「{$2,ab}!s%1 －２５:~;|「leading blanks|"
             "1 starts with a digit|");
 }
 

@@ -15,10 +15,21 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/fonts/freetype_fonts.h"
 #include "platform/platform.h"
 
 namespace korv::test {
 
+class VirtualClock : public Clock {
+ public:
+  std::uint32_t NowMs() override { return now; }
+  void SleepMs(int ms) override {
+    if (ms > 0) now += static_cast<std::uint32_t>(ms);
+  }
+  std::uint32_t now = 0;
+};
+
+// No events ever arrive; a pump still lets the virtual time pass, so waits end.
 class NullWindow : public Window {
  public:
   void SetEventHandler(std::function<void(const WindowEvent&)>) override {}
@@ -26,7 +37,10 @@ class NullWindow : public Window {
   void SetCaption(std::string_view) override {}
   void Show() override {}
   void Present(const FrameView&, const Rect&) override {}
-  bool PumpOneMessage(PumpSleep) override { return false; }
+  bool PumpOneMessage(PumpSleep sleep) override {
+    if (clock != nullptr) clock->SleepMs(sleep == PumpSleep::kTwoMs ? 2 : sleep == PumpSleep::kFiveMs ? 5 : 0);
+    return false;
+  }
   bool TakePendingEvent(EventType) override { return false; }
   void DiscardPendingEvents(EventType) override {}
   void PostEvent(const WindowEvent&) override {}
@@ -37,15 +51,7 @@ class NullWindow : public Window {
   void EndPlayerWait() override {}
   void WhileBusy() override {}
   void Destroy() override {}
-};
-
-class VirtualClock : public Clock {
- public:
-  std::uint32_t NowMs() override { return now; }
-  void SleepMs(int ms) override {
-    if (ms > 0) now += static_cast<std::uint32_t>(ms);
-  }
-  std::uint32_t now = 0;
+  VirtualClock* clock = nullptr;
 };
 
 class NullDialogs : public Dialogs {
@@ -79,7 +85,10 @@ class NullPlatform {
   NullPlatform()
       : gameFolder_(MakeTestFolder()),
         files_(gameFolder_),
-        platform_{window_, clock_, dialogs_, transcript_, files_} {}
+        platform_{window_, clock_, dialogs_, transcript_, files_} {
+    window_.clock = &clock_;
+    platform_.fonts = &fonts_;  // real glyphs; faces load on the first one drawn
+  }
   ~NullPlatform() {
     std::error_code ignored;
     std::filesystem::remove_all(gameFolder_, ignored);
@@ -101,6 +110,7 @@ class NullPlatform {
   NullDialogs dialogs_;
   MemoryTranscript transcript_;
   GameFiles files_;
+  FreetypeFonts fonts_;
   Platform platform_;
 };
 

@@ -157,6 +157,7 @@ GtkBackend::GtkBackend(std::filesystem::path gameDir, std::ostream* transcript)
       transcript_(transcript),
       state_(std::make_unique<State>()) {
   platform_.audio = &audio_;
+  platform_.fonts = &fonts_;
   platform_.processes = &processes_;
   Available();
   State* s = state_.get();

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "platform/files.h"
+#include "platform/fonts/freetype_fonts.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 #include "platform/sdl/sdl_audio.h"
@@ -77,6 +78,7 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   PosixProcesses processes_{files_};
   Platform platform_;
   SdlAudio audio_;
+  FreetypeFonts fonts_;
   std::ostream* transcript_;
   std::unique_ptr<State> state_;
   int lockFd_ = -1;

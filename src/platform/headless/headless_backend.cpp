@@ -26,6 +26,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
       input_(ParseInput(options_.inputText)) {
   platform_.processes = this;
   platform_.audio = &audio_;
+  platform_.fonts = &fonts_;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/fonts/freetype_fonts.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_input.h"
 #include "platform/platform.h"
@@ -112,6 +113,7 @@ class HeadlessBackend final : public Window,
   PosixProcesses processes_{files_};
   Platform platform_;
   HeadlessAudio audio_{*this};
+  FreetypeFonts fonts_;
   std::function<void(const WindowEvent&)> handler_;
   std::string caption_;
 

@@ -1,0 +1,192 @@
+#include "text/cell_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/blend_table.h"
+#include "core/engine.h"
+#include "graphics/stage.h"
+
+namespace korv {
+namespace {
+
+const auto& T = kBlendTable.entries;
+constexpr int kMaxGlyphSide = 512;  // glyph coverage sides are clamped to this
+
+void Darken(std::uint8_t* p, int coverage) {
+  const auto& row = T[255 - coverage];
+  p[0] = row[p[0]], p[1] = row[p[1]], p[2] = row[p[2]];
+}
+
+void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
+  const int i0 = std::max(0, -x), i1 = std::min(g.width, frame.width - x);
+  const int j0 = std::max(0, -y), j1 = std::min(g.height, frame.height - y);
+  for (int j = j0; j < j1; ++j) {
+    const std::uint8_t* c = g.bytes + std::size_t(j) * g.width;
+    std::uint8_t* row = frame.RowFromTop(y + j);
+    for (int i = i0; i < i1; ++i)
+      if (c[i] != 0) Darken(row + (x + i) * 3, c[i]);
+  }
+}
+
+// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
+// high multiply that equals the BlendTable entry for every pair (the row blends of the
+// graphics use the same one), eight bytes at a time; the rest goes through the table.
+void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                      const std::uint8_t* colour, int bytes) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const auto product = [&](__m128i a, __m128i w) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, w), magic), 7);
+  };
+  const auto load = [&](const std::uint8_t* q) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+  };
+  for (; i + 8 <= bytes; i += 8) {
+    const __m128i c = load(cover + i), l = load(left + i);
+    __m128i d = product(load(p + i), _mm_sub_epi16(full, l));
+    d = _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(load(colour + i), c));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(d, zero));
+  }
+#endif
+  for (; i < bytes; ++i) {
+    const int shaded = T[p[i]][255 - left[i]];
+    p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
+  }
+}
+
+}  // namespace
+
+std::array<int, 3> ColourChannels(std::int32_t colour) {
+  return {(colour >> 16) & 255, (colour >> 8) & 255, colour & 255};
+}
+
+void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const GlyphPlacement& at) {
+  if (g.bytes == nullptr || g.width <= 0 || g.height <= 0 || g.width > kMaxGlyphSide ||
+      !frame.HasPixels())
+    return;
+  if (at.shadow == GlyphShadow::kOffset) OffsetShadow(frame, g, at.x + at.dx, at.y + at.dy);
+
+  MessageWindow& window = engine.text;
+  const bool record = at.record && window.textLayer.width == frame.width &&
+                      window.textLayer.height == frame.height &&
+                      window.coverage.size() == std::size_t(frame.width) * frame.height;
+  const int x = at.x, y = at.y;
+  const int i0 = std::max(0, -x), i1 = std::min(g.width, frame.width - x);
+  const int j0 = std::max(0, -y), j1 = std::min(g.height, frame.height - y);
+  if (i0 >= i1) return;
+  const auto& red = T[at.rgb[0] & 255];
+  const auto& green = T[at.rgb[1] & 255];
+  const auto& blue = T[at.rgb[2] & 255];
+  // [colour][c] + [p][255 − c] never exceeds 255, so the clamp of the rule is not needed.
+  // The default shadow darkens pixel i + 1 by the coverage of pixel i just before pixel
+  // i + 1 is written: per pixel, darken by the left neighbour's coverage, then blend.
+  const int n = i1 - i0;
+  const bool right = at.shadow == GlyphShadow::kRight, ruby = at.shadow == GlyphShadow::kRuby;
+  const int shadowed = std::min(n, frame.width - (x + i0) - 1);  // pixels with a right neighbour
+  // The row's bytes: the glyph's pixels and, under the default shadow, the pixel after them.
+  const int pixels = right && n <= shadowed ? n + 1 : n;
+  std::uint8_t cover[3 * (kMaxGlyphSide + 1)], left[3 * (kMaxGlyphSide + 1)];
+  std::uint8_t colour[3 * (kMaxGlyphSide + 1)];
+  for (int k = 0; k < pixels; ++k)
+    colour[3 * k] = std::uint8_t(at.rgb[2]), colour[3 * k + 1] = std::uint8_t(at.rgb[1]),
+    colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
+  for (int j = j0; j < j1; ++j) {
+    const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
+    std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
+    bool any = false;
+    for (int k = 0; k < n; ++k) any |= c[k] != 0;
+    if (record) {
+      std::uint8_t* layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
+      std::uint8_t* map =
+          window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
+      std::memcpy(map, c, std::size_t(n));
+      std::memset(layer, 0, std::size_t(n) * 3);
+      if (any)
+        for (int k = 0; k < n; ++k)
+          if (const int v = c[k]) layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
+    }
+    if (!any) continue;
+    if (ruby) {
+      for (int k = 0; k < n; ++k, p += 3) {
+        const int v = c[k];
+        if (v == 0) continue;
+        const auto& keep = T[255 - v];
+        p[0] = std::uint8_t(keep[p[0]] + blue[v]);
+        p[1] = std::uint8_t(keep[p[1]] + green[v]);
+        p[2] = std::uint8_t(keep[p[2]] + red[v]);
+        if (k < shadowed && v > 64)
+          p[3] = std::uint8_t(p[3] >> 2), p[4] = std::uint8_t(p[4] >> 2), p[5] = std::uint8_t(p[5] >> 2);
+      }
+      continue;
+    }
+    for (int k = 0; k < pixels; ++k) {
+      const std::uint8_t v = k < n ? c[k] : 0, l = right && k > 0 ? c[k - 1] : 0;
+      cover[3 * k] = cover[3 * k + 1] = cover[3 * k + 2] = v;
+      left[3 * k] = left[3 * k + 1] = left[3 * k + 2] = l;
+    }
+    ShadeAndBlendRow(p, cover, left, colour, 3 * pixels);
+  }
+}
+
+GlyphShadow WindowShadow(const MessageWindow& window) {
+  if (!window.shadow) return GlyphShadow::kNone;
+  return window.shadowOffset.set ? GlyphShadow::kOffset : GlyphShadow::kRight;
+}
+
+GlyphStyle MessageStyle(const MessageWindow& window) {
+  GlyphStyle style;
+  style.face = window.faceName;
+  style.width = window.fontWidth;
+  style.height = window.fontHeight;
+  style.bold = window.bold;
+  style.vertical = window.verticalNow;
+  return style;
+}
+
+int RubyWidth(const MessageWindow& window) {
+  return window.ruby.width > 0 ? window.ruby.width : window.fontWidth / 2;
+}
+int RubyHeight(const MessageWindow& window) {
+  return window.ruby.height > 0 ? window.ruby.height : window.fontHeight / 2;
+}
+
+void PresentArea(Engine& engine, int x, int y, int width, int height) {
+  const Surface& frame = engine.stage.displayFrame;
+  if (!frame.HasPixels() || width <= 0 || height <= 0) return;
+  const std::int64_t left = std::max(0, x), top = std::max(0, y);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width - 1, frame.width - 1);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height - 1, frame.height - 1);
+  if (left > right || top > bottom) return;
+  engine.platform.window.Present(frame.View(),
+                                 Rect{int(left), int(top), int(right), int(bottom)});
+}
+
+void PresentWindowRect(Engine& engine) {
+  Rect r;
+  if (!WindowRect(engine, r)) return;
+  engine.platform.window.Present(engine.stage.displayFrame.View(), r);
+}
+
+void ClearTextLayer(Engine& engine) {
+  MessageWindow& window = engine.text;
+  const int w = ScreenWidth(engine), h = ScreenHeight(engine);
+  if (w <= 0 || h <= 0) {
+    EmptySurface(window.textLayer);
+    window.coverage.clear();
+    return;
+  }
+  if (window.textLayer.width != w || window.textLayer.height != h)
+    window.textLayer = MakeBlankSurface(w, h);
+  else
+    std::fill(window.textLayer.pixels.begin(), window.textLayer.pixels.end(), 0);
+  window.coverage.assign(std::size_t(w) * h, 0);
+}
+
+}  // namespace korv

@@ -1,0 +1,24 @@
+// The animated wait cursor of the click and page waits, drawn straight into the
+// DisplayFrame over a saved copy of what lies under it.
+#pragma once
+
+namespace korv {
+
+struct Engine;
+struct Surface;
+
+// The cursor of a wait kind (1 click, 2 page); nullptr for kind 0 or a cursor that cannot
+// be shown (no picture, or cells narrower than a pixel).
+Surface* WaitCursorOf(Engine& engine, int kind);
+
+// Copies the DisplayFrame under the cursor into the cursor background.
+void SaveCursorBackground(Engine& engine, const Surface& cursor);
+// Puts the cursor background back into the DisplayFrame and onto the window.
+void RestoreCursorBackground(Engine& engine);
+// Advances the cursor's cell when it is due and draws it; a single-cell cursor is never drawn.
+void AnimateWaitCursor(Engine& engine, Surface& cursor);
+
+// Loads the two default cursors; a missing picture leaves that cursor empty.
+void LoadDefaultWaitCursors(Engine& engine);
+
+}  // namespace korv

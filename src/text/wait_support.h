@@ -1,0 +1,43 @@
+// Small pieces the waits share.
+#pragma once
+
+#include "core/engine.h"
+
+namespace korv {
+
+// Brackets a wait for the player: the platform learns when the engine starts and stops
+// waiting (headless, that is where the next input line comes and a frame is written).
+class PlayerWaitScope {
+ public:
+  explicit PlayerWaitScope(Engine& engine, bool waiting = true) : window_(engine.platform.window) {
+    Set(waiting);
+  }
+  ~PlayerWaitScope() { Set(false); }
+  PlayerWaitScope(const PlayerWaitScope&) = delete;
+  PlayerWaitScope& operator=(const PlayerWaitScope&) = delete;
+
+  // A wait that ends by itself (automatic mode, automatic clicking) is not one for the player.
+  void Set(bool waiting) {
+    if (waiting == waiting_) return;
+    waiting_ = waiting;
+    if (waiting)
+      window_.BeginPlayerWait();
+    else
+      window_.EndPlayerWait();
+  }
+
+ private:
+  Window& window_;
+  bool waiting_ = false;
+};
+
+// TimedWait without its transcript record (the steps of a longer wait).
+void TimedWaitQuiet(Engine& engine, std::int32_t ms, bool cutShort);
+
+// Handles events every 5 ms until the key is no longer held.
+void WaitForKeyRelease(Engine& engine, int keyCode);
+
+// now ≥ due on the wrapping millisecond clock.
+inline bool TimeReached(std::uint32_t now, std::uint32_t due) { return now - due < 0x80000000u; }
+
+}  // namespace korv

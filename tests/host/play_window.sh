@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays a game in a real window on the X server it is started under (xvfb-run): a small
+# window manager, CLICKS left clicks in the middle of the picture with PAUSE seconds between
+# them (so each lands in a wait, not in the text's display), a photograph of the picture,
+# then the close button and a Yes to the quit question. Writes what it saw into OUT_DIR.
+#   play_window.sh KORV GAME_DIR OUT_DIR CLICKS PAUSE
+set -u
+korv="$1" game="$2" out="$3" clicks="$4" pause="$5"
+
+jwm >"$out/wm.log" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null' EXIT
+sleep 1
+
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$korv" "$game" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+
+win=""
+for _ in $(seq 150); do
+  win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "no window" >"$out/failure"; exit 0; fi
+xdotool windowactivate --sync "$win" 2>/dev/null
+sleep "$pause"
+
+read -r width height < <(xwininfo -id "$win" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | paste -sd' ')
+for _ in $(seq "$clicks"); do
+  xdotool mousemove --window "$win" $((width / 2)) $((height / 2)) click 1
+  sleep "$pause"
+done
+# The pointer leaves the picture so that nothing hovers in the photograph.
+xdotool mousemove 0 0
+sleep 0.5
+
+info="$(xwininfo -id "$win")"
+x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+import -window root -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "$out/photo.ppm"
+
+wmctrl -i -c "$win"
+question=""
+for _ in $(seq 50); do
+  question="$(xdotool search --onlyvisible --name '结束确认' 2>/dev/null | head -n 1)"
+  [ -n "$question" ] && break
+  sleep 0.1
+done
+if [ -z "$question" ]; then echo "no quit question" >"$out/failure"; exit 0; fi
+sleep 0.5
+xdotool windowactivate --sync "$question" 2>/dev/null
+xdotool key Return
+for _ in $(seq 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo $? >"$out/status"
+    pid=""
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "still running after the quit" >"$out/failure"
