@@ -1,11 +1,18 @@
-// Shared pieces of the benchmarks: temporary game folders and the pairing of each korv
-// measurement with its reference, printed as ratios after the run.
+// Shared pieces of the benchmarks: temporary game folders, and the names that pair each korv
+// measurement with the reference measured in the same run.
+//
+// A pair is two benchmarks named "<what is measured>/ours" and "<what is measured>/reference"
+// (see bench/README.md). bench_main.cpp finds the pairs by name and prints one table of them;
+// the reference says what it is with state.SetLabel, ours may add a note the same way, and a
+// counter named "target" on ours gives the ratio it aims to stay within.
 #pragma once
 
-#include <cstdint>
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korv::bench {
@@ -25,7 +32,26 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// One line of the ratio table: korv's benchmark against the reference's.
+inline std::string Ours(std::string_view measured) { return std::string(measured) + "/ours"; }
+inline std::string Reference(std::string_view measured) {
+  return std::string(measured) + "/reference";
+}
+
+// Registers `run` under `name`; a non-empty label (what the benchmark is) replaces any label
+// the run set itself.
+template <class Run>
+benchmark::internal::Benchmark* Register(const std::string& name, Run run, std::string label) {
+  return benchmark::RegisterBenchmark(name.c_str(), [run, label](benchmark::State& state) {
+    run(state);
+    if (!label.empty()) state.SetLabel(label);
+  });
+}
+
+// The ratio (ours / reference) the pair aims to stay within, shown in the table.
+inline void SetTarget(benchmark::State& state, double ratio) { state.counters["target"] = ratio; }
+
+// The older way to pair two benchmarks, by their function names, still read into the same
+// table. New benchmarks use the names above.
 struct Comparison {
   std::string title;
   std::string korvBenchmark;
@@ -33,17 +59,12 @@ struct Comparison {
   std::string korvLabel;
   std::string referenceLabel;
   double targetRatio;
-  // When set, both sides are also printed as statements per second; each iteration
-  // executes this many statements.
-  double statementsPerIteration = 0;
+  double statementsPerIteration = 0;  // when set, the note gives statements per second
   std::string countingNote;
 };
-
-// Called at static initialisation by the benchmark files.
 void AddComparison(Comparison comparison);
 const std::vector<Comparison>& Comparisons();
-
-// Extra facts a benchmark wants printed under its comparison (sizes, counts).
+// Extra facts printed under a row of the older form (sizes, counts).
 void AddNote(const std::string& title, const std::string& note);
 const std::vector<std::pair<std::string, std::string>>& Notes();
 

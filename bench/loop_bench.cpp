@@ -77,6 +77,11 @@ void BM_KorvLoop(benchmark::State& state, const Loop& loop) {
     }
   }
   if (counter != kPasses + 1) state.SkipWithError("the loop did not run every pass");
+  state.SetLabel(std::to_string(kPasses) + " passes; " + loop.counting);
+  state.counters["statements_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
+      benchmark::Counter::kIsRate);
+  SetTarget(state, 5);
 }
 
 void BM_LuaLoop(benchmark::State& state, const Loop& loop) {
@@ -93,27 +98,22 @@ void BM_LuaLoop(benchmark::State& state, const Loop& loop) {
       return;
     }
   }
+  state.SetLabel(std::string(LuaProgram()) + " subprocess");
+  state.counters["statements_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
+      benchmark::Counter::kIsRate);
 }
 
 const bool registered = [] {
   for (const Loop& loop : kLoops) {
-    const std::string korv = std::string("BM_KorvLoop_") + loop.name;
-    const std::string lua = std::string("BM_LuaLoop_") + loop.name;
+    const std::string korv = Ours(loop.title);
+    const std::string lua = Reference(loop.title);
     benchmark::RegisterBenchmark(korv.c_str(), BM_KorvLoop, loop)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(lua.c_str(), BM_LuaLoop, loop)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    AddComparison({.title = loop.title,
-                   .korvBenchmark = korv,
-                   .referenceBenchmark = lua,
-                   .korvLabel = "korv RunGame (headless)",
-                   .referenceLabel = std::string(LuaProgram()) + " subprocess",
-                   .targetRatio = 5,
-                   .statementsPerIteration = kPasses * kStatementsPerPass,
-                   .countingNote = loop.counting});
-    AddNote(loop.title, std::to_string(kPasses) + " passes");
   }
   return true;
 }();

@@ -49,6 +49,9 @@ void BM_Mixer52Voices(benchmark::State& state) {
   // Real time mixed per second of work: its inverse is the share of one core.
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kPeriod / 44100.0, benchmark::Counter::kIsRate);
+  state.SetLabel("a period is 11.6 ms of sound; x_realtime is how many times faster than real "
+                 "time the mixer runs (the aim: over 50, i.e. under 2% of one core)");
+  SetTarget(state, 20);
 }
 
 void BM_Mixer52VoicesMemcpy(benchmark::State& state) {
@@ -59,6 +62,7 @@ void BM_Mixer52VoicesMemcpy(benchmark::State& state) {
       std::memcpy(out.data() + i * kPeriod * 2, sound->data() + i * 97 * 2, kPeriod * 4);
     benchmark::DoNotOptimize(out.data());
   }
+  state.SetLabel("memcpy of the bytes it reads");
 }
 
 // dwave of a short tone on an engine whose device is SDL's dummy driver: the time from the
@@ -111,25 +115,13 @@ void BM_DwaveToFirstCallback(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Mixer52Voices)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mixer52VoicesMemcpy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DwaveToFirstCallback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
-
-namespace {
-const bool kRegistered = [] {
-  AddComparison({.title = "mixer: 52 voices, one 512-frame period",
-                 .korvBenchmark = "BM_Mixer52Voices",
-                 .referenceBenchmark = "BM_Mixer52VoicesMemcpy",
-                 .korvLabel = "korv Mixer::Mix",
-                 .referenceLabel = "memcpy of the bytes it reads",
-                 .targetRatio = 20,
-                 .statementsPerIteration = 0,
-                 .countingNote = {}});
-  AddNote("mixer: 52 voices, one 512-frame period",
-          "a period is 11.6 ms of sound; x_realtime above is how many times faster than real "
-          "time the mixer runs (the aim: over 50, i.e. under 2% of one core)");
-  return true;
-}();
-}  // namespace
+constexpr char kMix[] = "mixer: 52 voices, one 512-frame period";
+BENCHMARK(BM_Mixer52Voices)->Name(Ours(kMix))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mixer52VoicesMemcpy)->Name(Reference(kMix))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DwaveToFirstCallback)
+    ->Name("mixer: dwave to the first device callback")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(50);
 
 }  // namespace korv::bench

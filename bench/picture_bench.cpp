@@ -133,46 +133,34 @@ void Lookups(benchmark::State& state, int entries) {
 void BM_FindInArchive50000(benchmark::State& state) { Lookups(state, 50000); }
 void BM_FindInArchive500(benchmark::State& state) { Lookups(state, 500); }
 
-BENCHMARK(BM_KorvJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibjpegPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KorvSpb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KorvLzss)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FindInArchive50000);
-BENCHMARK(BM_FindInArchive500);
+constexpr char kJpeg[] = "JPEG 1920x1080 decode";
+constexpr char kSpb[] = "spb 1920x1080 decode";
+constexpr char kLzss[] = "LZSS decode of 6 MB";
+constexpr char kFind[] = "FindInArchive, 50 000 entries against 500";
+
+void WithTarget(benchmark::State& state, void (*run)(benchmark::State&), double ratio) {
+  run(state);
+  SetTarget(state, ratio);
+}
 
 const bool registered = [] {
-  AddComparison({.title = "JPEG 1920x1080 decode",
-                 .korvBenchmark = "BM_KorvJpeg",
-                 .referenceBenchmark = "BM_LibjpegPlain",
-                 .korvLabel = "picture loader decode (bottom-up BGR Surface)",
-                 .referenceLabel = "libjpeg-turbo plain decode (top-down RGB)",
-                 .targetRatio = 1.1,
-                 .countingNote = ""});
-  AddComparison({.title = "spb 1920x1080 decode",
-                 .korvBenchmark = "BM_KorvSpb",
-                 .referenceBenchmark = "BM_MemcpyPicture",
-                 .korvLabel = "spb decoder",
-                 .referenceLabel = "memcpy of the 6 MB of pixels",
-                 .targetRatio = 40,
-                 .countingNote = ""});
-  AddComparison({.title = "LZSS decode of 6 MB",
-                 .korvBenchmark = "BM_KorvLzss",
-                 .referenceBenchmark = "BM_MemcpyPicture",
-                 .korvLabel = "LZSS decoder",
-                 .referenceLabel = "memcpy of the same bytes",
-                 .targetRatio = 40,
-                 .countingNote = ""});
-  AddComparison({.title = "FindInArchive, 50 000 entries against 500",
-                 .korvBenchmark = "BM_FindInArchive50000",
-                 .referenceBenchmark = "BM_FindInArchive500",
-                 .korvLabel = "lookup among 50 000 entries",
-                 .referenceLabel = "lookup among 500 entries",
-                 .targetRatio = 3,
-                 .countingNote = ""});
-  AddNote("FindInArchive, 50 000 entries against 500",
-          "one hash lookup either way; the larger index only misses the cache more (a scan "
-          "per lookup would take about 100 times as long)");
+  const auto ms = benchmark::kMillisecond;
+  Register(Ours(kJpeg), [](benchmark::State& s) { WithTarget(s, BM_KorvJpeg, 1.1); },
+           "picture loader decode (bottom-up BGR Surface)")->Unit(ms)->UseRealTime();
+  Register(Reference(kJpeg), BM_LibjpegPlain, "libjpeg-turbo plain decode (top-down RGB)")
+      ->Unit(ms)->UseRealTime();
+  Register(Ours(kSpb), [](benchmark::State& s) { WithTarget(s, BM_KorvSpb, 40); }, "")
+      ->Unit(ms)->UseRealTime();
+  Register(Reference(kSpb), BM_MemcpyPicture, "memcpy of the 6 MB of pixels")
+      ->Unit(ms)->UseRealTime();
+  Register(Ours(kLzss), [](benchmark::State& s) { WithTarget(s, BM_KorvLzss, 40); }, "")
+      ->Unit(ms)->UseRealTime();
+  Register(Reference(kLzss), BM_MemcpyPicture, "memcpy of the same bytes")
+      ->Unit(ms)->UseRealTime();
+  Register(Ours(kFind), [](benchmark::State& s) { WithTarget(s, BM_FindInArchive50000, 3); },
+           "one hash lookup either way; the larger index only misses the cache more (a scan "
+           "per lookup would take about 100 times as long)");
+  Register(Reference(kFind), BM_FindInArchive500, "lookup among 500 entries");
   return true;
 }();
 

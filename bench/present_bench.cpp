@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -77,10 +76,27 @@ void BM_PresentFullScreenMemcpy(benchmark::State& state) {
   Copy(state, std::size_t{kScreenWidth} * kScreenHeight * 4);
 }
 
-BENCHMARK(BM_PresentWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PresentWindowMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PresentFullScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PresentFullScreenMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+constexpr char kWindowTitle[] = "present: 800x600 frame to the window";
+constexpr char kFullTitle[] = "present: 800x600 frame scaled to a 1920x1080 full screen";
+
+const bool registeredPresent = [] {
+  const auto us = benchmark::kMicrosecond;
+  Register(Ours(kWindowTitle), [](benchmark::State& s) {
+             BM_PresentWindow(s);
+             SetTarget(s, 4);
+           },
+           "korv convert + paint")->Unit(us)->UseRealTime();
+  Register(Reference(kWindowTitle), BM_PresentWindowMemcpy,
+           "memcpy of the window's bytes")->Unit(us)->UseRealTime();
+  Register(Ours(kFullTitle), [](benchmark::State& s) {
+             BM_PresentFullScreen(s);
+             SetTarget(s, 8);
+           },
+           "korv convert + smooth scale + bars")->Unit(us)->UseRealTime();
+  Register(Reference(kFullTitle), BM_PresentFullScreenMemcpy,
+           "memcpy of the screen's bytes")->Unit(us)->UseRealTime();
+  return true;
+}();
 
 // User plus system time of this process so far, in seconds, from /proc/self/stat.
 double ProcessCpuSeconds() {
@@ -100,7 +116,7 @@ double ProcessCpuSeconds() {
 }
 
 constexpr int kIdleSeconds = 20;
-constexpr char kIdleTitle[] = "idle click wait: 2 ms pumps with timer 1 (30 ms) running";
+constexpr char kIdleTitle[] = "idle click wait, % of one core: 2 ms pumps, timer 1 (30 ms)";
 
 // A click wait's loop, pumping with a 2 ms sleep, for kIdleSeconds of wall time.
 void IdleWait(benchmark::State& state, bool insideWait) {
@@ -127,45 +143,25 @@ void IdleWait(benchmark::State& state, bool insideWait) {
   if (insideWait) window.EndPlayerWait();
   window.StopTimer(1);
   window.Destroy();
-  state.counters["cpu_percent"] = percent;
-  char note[160];
-  std::snprintf(note, sizeof note, "%s: %.2f%% of one core over %d s",
-                insideWait ? "inside a player wait" : "outside a wait", percent, kIdleSeconds);
-  AddNote(kIdleTitle, note);
+  // The table compares the processor shares, not the (equal) wall times.
+  state.counters["figure"] = percent;
+  state.SetLabel(std::string(insideWait ? "inside a player wait" : "outside a wait") + ", over " +
+                 std::to_string(kIdleSeconds) + " s" +
+                 (insideWait ? "; target: under 2% of one core" : ""));
 }
 
 void BM_IdleInsideWait(benchmark::State& state) { IdleWait(state, true); }
 void BM_IdleOutsideWait(benchmark::State& state) { IdleWait(state, false); }
-BENCHMARK(BM_IdleInsideWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_IdleOutsideWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-const bool registered =
-    (AddComparison({.title = "present: 800x600 frame to the window",
-                    .korvBenchmark = "BM_PresentWindow",
-                    .referenceBenchmark = "BM_PresentWindowMemcpy",
-                    .korvLabel = "korv convert + paint",
-                    .referenceLabel = "reference memcpy of the window's bytes",
-                    .targetRatio = 4,
-                    .statementsPerIteration = 0,
-                    .countingNote = {}}),
-     AddComparison({.title = "present: 800x600 frame scaled to a 1920x1080 full screen",
-                    .korvBenchmark = "BM_PresentFullScreen",
-                    .referenceBenchmark = "BM_PresentFullScreenMemcpy",
-                    .korvLabel = "korv convert + smooth scale + bars",
-                    .referenceLabel = "reference memcpy of the screen's bytes",
-                    .targetRatio = 8,
-                    .statementsPerIteration = 0,
-                    .countingNote = {}}),
-     // Both sides take the same wall time; the figures that count are the notes above them.
-     AddComparison({.title = kIdleTitle,
-                    .korvBenchmark = "BM_IdleInsideWait",
-                    .referenceBenchmark = "BM_IdleOutsideWait",
-                    .korvLabel = "inside a player wait (wall time)",
-                    .referenceLabel = "outside a wait (wall time)",
-                    .targetRatio = 1,
-                    .statementsPerIteration = 0,
-                    .countingNote = "target: under 2% of one core inside a player wait"}),
-     true);
+BENCHMARK(BM_IdleInsideWait)
+    ->Name(Ours(kIdleTitle))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_IdleOutsideWait)
+    ->Name(Reference(kIdleTitle))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace korv::bench

@@ -71,18 +71,17 @@ const GeneratedGame& Game() {
   return game;
 }
 
-void Describe() {
+std::string Describe() {
   const GeneratedGame& game = Game();
   char note[160];
   std::snprintf(note, sizeof note, "%.1f MB in %d files (CR LF line ends), %d labels",
                 static_cast<double>(game.bytes) / 1e6, kFiles, kLabels);
-  AddNote(kTitle, note);
-  AddNote(kTitle, "(the label table holds at most " + std::to_string(LabelTable::kCapacity) +
-                      " labels; more stop the load with a script error)");
+  return std::string(note) + " (the label table holds at most " +
+         std::to_string(LabelTable::kCapacity) + " labels; more stop the load with a script error)";
 }
 
 void BM_LoadScriptAndLabels(benchmark::State& state) {
-  Describe();
+  state.SetLabel(Describe());
   HeadlessOptions options;
   options.gameDir = Game().dir.Path();
   HeadlessBackend backend(options);
@@ -99,11 +98,11 @@ void BM_LoadScriptAndLabels(benchmark::State& state) {
   }
   if (engine->script.labels.entries.size() != static_cast<std::size_t>(kLabels))
     state.SkipWithError("the label table does not hold every label");
+  SetTarget(state, 3);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Game().bytes));
 }
 
 void BM_ReadAndCountLines(benchmark::State& state) {
-  Describe();
   const GeneratedGame& game = Game();
   std::size_t lines = 0;
   for (auto _ : state) {
@@ -126,22 +125,15 @@ void BM_ReadAndCountLines(benchmark::State& state) {
       ++lines;
     benchmark::DoNotOptimize(lines);
   }
-  AddNote(kTitle, std::to_string(lines) + " line ends");
+  state.SetLabel("read() + memchr; " + std::to_string(lines) + " line ends");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * game.bytes));
 }
 
-BENCHMARK(BM_LoadScriptAndLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-const bool registered = (AddComparison({.title = kTitle,
-                                        .korvBenchmark = "BM_LoadScriptAndLabels",
-                                        .referenceBenchmark = "BM_ReadAndCountLines",
-                                        .korvLabel = "korv LoadScript + BuildLabelTable",
-                                        .referenceLabel = "reference read() + memchr",
-                                        .targetRatio = 3,
-                                        .statementsPerIteration = 0,
-                                        .countingNote = {}}),
-                         true);
+BENCHMARK(BM_LoadScriptAndLabels)->Name(Ours(kTitle))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndCountLines)
+    ->Name(Reference(kTitle))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace korv::bench

@@ -151,38 +151,32 @@ void BM_BlitAlphaSpritePixman(benchmark::State& state) {
   pixman_image_unref(dst);
 }
 
-BENCHMARK(BM_ComposeStage)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ComposeStageMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CrossFadeStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CrossFadeStepMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SoftMaskStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SoftMaskStepMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BlitAlphaSprite)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BlitAlphaSpritePixman)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-Comparison Pair(std::string title, std::string korv, std::string reference, std::string korvLabel,
-                std::string referenceLabel, double target) {
-  return Comparison{std::move(title), std::move(korv), std::move(reference), std::move(korvLabel),
-                    std::move(referenceLabel), target, 0, {}};
+// Registers a pair: korv's step against its reference, with the ratio it aims to stay within.
+void Pair(const std::string& measured, void (*ours)(benchmark::State&), const char* oursLabel,
+          void (*reference)(benchmark::State&), const char* referenceLabel, double target) {
+  Register(Ours(measured), [ours, target](benchmark::State& s) {
+    ours(s);
+    SetTarget(s, target);
+  }, oursLabel)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  Register(Reference(measured), reference, referenceLabel)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 }
 
-const bool registered =
-    (AddComparison(Pair("stage: ComposeFrame 800x600, 3 characters, 20 alpha sprites 200x300",
-                        "BM_ComposeStage", "BM_ComposeStageMemcpy", "korv ComposeFrame",
-                        "reference memcpy of the bytes it reads and writes", 3)),
-     AddComparison(Pair("stage: one cross-fade step over 800x600", "BM_CrossFadeStep",
-                        "BM_CrossFadeStepMemcpy", "korv CrossFadeStep",
-                        "reference memcpy of the bytes it reads and writes", 3)),
-     AddComparison(Pair("stage: one soft mask-fade step over 800x600", "BM_SoftMaskStep",
-                        "BM_SoftMaskStepMemcpy", "korv SoftMaskStep",
-                        "reference memcpy of the bytes it reads and writes", 3)),
-     AddComparison(Pair("stage: alpha BlitSprite 200x300 onto 800x600", "BM_BlitAlphaSprite",
-                        "BM_BlitAlphaSpritePixman", "korv BlitSprite (alpha layout)",
-                        "reference pixman OVER on a8r8g8b8", 1)),
-     AddNote("stage: ComposeFrame 800x600, 3 characters, 20 alpha sprites 200x300",
-             "memcpy moves " + std::to_string(kComposeBytes / 2) + " bytes (read + written = " +
-                 std::to_string(kComposeBytes) + ")"),
-     true);
+const bool registered = [] {
+  const std::string memcpy = "memcpy of the bytes it reads and writes";
+  Pair("stage: ComposeFrame 800x600, 3 characters, 20 alpha sprites 200x300", BM_ComposeStage,
+       "korv ComposeFrame", BM_ComposeStageMemcpy,
+       ("memcpy moves " + std::to_string(kComposeBytes / 2) + " bytes (read + written = " +
+        std::to_string(kComposeBytes) + ")").c_str(), 3);
+  Pair("stage: one cross-fade step over 800x600", BM_CrossFadeStep, "korv CrossFadeStep",
+       BM_CrossFadeStepMemcpy, memcpy.c_str(), 3);
+  Pair("stage: one soft mask-fade step over 800x600", BM_SoftMaskStep, "korv SoftMaskStep",
+       BM_SoftMaskStepMemcpy, memcpy.c_str(), 3);
+  Pair("stage: alpha BlitSprite 200x300 onto 800x600", BM_BlitAlphaSprite,
+       "korv BlitSprite (alpha layout)", BM_BlitAlphaSpritePixman, "pixman OVER on a8r8g8b8", 1);
+  return true;
+}();
 
 }  // namespace
 }  // namespace korv::bench
