@@ -135,6 +135,29 @@ void BlendRowWeighted(const std::uint8_t* a, const std::uint8_t* weight, const s
   for (; i < bytes; ++i) out[i] = Scalar(a[i], weight[i], b[i]);
 }
 
+void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]) {
+  const int bytes = pixels * 3;
+  int i = 0;
+#if defined(__SSE2__)
+  // The colour repeats every 48 bytes: three weight registers, built once.
+  std::uint8_t pattern[48];
+  for (int k = 0; k < 48; ++k) pattern[k] = colour[k % 3];
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m128i w = Load(pattern + 16 * k);
+    lo[k] = _mm_unpacklo_epi8(w, zero), hi[k] = _mm_unpackhi_epi8(w, zero);
+  }
+  for (; i + 48 <= bytes; i += 48)
+    for (int k = 0; k < 3; ++k) {
+      const __m128i p = Load(row + i + 16 * k);
+      Store(row + i + 16 * k, _mm_packus_epi16(Product(_mm_unpacklo_epi8(p, zero), lo[k]),
+                                               Product(_mm_unpackhi_epi8(p, zero), hi[k])));
+    }
+#endif
+  for (; i < bytes; ++i) row[i] = kBlendTable(row[i], colour[i % 3]);
+}
+
 void BlendRowConstant(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int bytes,
                       int weight) {
   int i = 0;

@@ -18,6 +18,9 @@ void BlendRowConstant(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t
 void BlendRowAlternate(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int bytes,
                        int weight, int parity);
 
+// A tint: every pixel's byte k becomes [byte][colour[k]] (three bytes a pixel).
+void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]);
+
 // Soft mask-fade weights: clamp(t − m, 0, 255) per byte, t ≥ 0.
 void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int bytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,7 +81,14 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int x = at.x, y = at.y;
   const int i0 = std::max(0, -x), i1 = std::min(g.width, frame.width - x);
   const int j0 = std::max(0, -y), j1 = std::min(g.height, frame.height - y);
-  if (i0 >= i1) return;
+  if (i0 >= i1 || j0 >= j1) return;
+  if (record) {
+    const Rect drawn{x + i0, y + j0, x + i1 - 1, y + j1 - 1};
+    std::optional<Rect>& extent = window.textExtent;
+    extent = !extent ? drawn
+                     : Rect{std::min(extent->left, drawn.left), std::min(extent->top, drawn.top),
+                            std::max(extent->right, drawn.right), std::max(extent->bottom, drawn.bottom)};
+  }
   const auto& red = T[at.rgb[0] & 255];
   const auto& green = T[at.rgb[1] & 255];
   const auto& blue = T[at.rgb[2] & 255];
@@ -182,11 +190,20 @@ void ClearTextLayer(Engine& engine) {
     window.coverage.clear();
     return;
   }
-  if (window.textLayer.width != w || window.textLayer.height != h)
+  const std::optional<Rect> extent = std::exchange(window.textExtent, std::nullopt);
+  if (window.textLayer.width != w || window.textLayer.height != h ||
+      window.coverage.size() != std::size_t(w) * h) {
     window.textLayer = MakeBlankSurface(w, h);
-  else
-    std::fill(window.textLayer.pixels.begin(), window.textLayer.pixels.end(), 0);
-  window.coverage.assign(std::size_t(w) * h, 0);
+    window.coverage.assign(std::size_t(w) * h, 0);
+    return;
+  }
+  // Only what was written since the last clear is not zero already.
+  if (!extent) return;
+  const std::size_t n = std::size_t(extent->right - extent->left + 1);
+  for (int y = extent->top; y <= extent->bottom; ++y) {
+    std::memset(window.textLayer.RowFromTop(y) + extent->left * 3, 0, n * 3);
+    std::memset(window.coverage.data() + std::size_t(h - 1 - y) * w + extent->left, 0, n);
+  }
 }
 
 }  // namespace korv

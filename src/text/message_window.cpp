@@ -3,11 +3,13 @@
 #include "text/message_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/blend_table.h"
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/lead_byte.h"
+#include "graphics/blend_rows.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
@@ -34,15 +36,11 @@ void RunWindowEffect(Engine& engine, const Rect& r) {
     RunEffect(engine, effect.kind, effect.duration, effect.image, r, true);
 }
 
+// Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time.
 void TintArea(Surface& frame, const Rect& r, std::int32_t colour) {
-  const auto& red = T[(colour >> 16) & 255];
-  const auto& green = T[(colour >> 8) & 255];
-  const auto& blue = T[colour & 255];
-  for (int y = r.top; y <= r.bottom; ++y) {
-    std::uint8_t* p = frame.RowFromTop(y) + r.left * 3;
-    for (int x = r.left; x <= r.right; ++x, p += 3)
-      p[0] = blue[p[0]], p[1] = green[p[1]], p[2] = red[p[2]];
-  }
+  const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)};
+  for (int y = r.top; y <= r.bottom; ++y)
+    TintRow(frame.RowFromTop(y) + r.left * 3, r.right - r.left + 1, bgr);
 }
 
 void Darken(std::uint8_t* p, int coverage) {
@@ -51,7 +49,7 @@ void Darken(std::uint8_t* p, int coverage) {
 }
 
 // The page's text laid over the window background inside r.
-void LayText(Engine& engine, Surface& frame, const Rect& r) {
+void LayText(Engine& engine, Surface& frame, const Rect& area) {
   const MessageWindow& w = engine.text;
   const Surface& layer = w.textLayer;
   if (layer.width != frame.width || layer.height != frame.height ||
@@ -64,6 +62,20 @@ void LayText(Engine& engine, Surface& frame, const Rect& r) {
   };
   const bool offset = w.shadow && w.shadowOffset.set;
   const bool right = w.shadow && !w.shadowOffset.set;
+  if (!w.textExtent) return;
+  // Nothing outside the written part and the shadows it casts can change.
+  Rect e = *w.textExtent;
+  if (offset) {
+    e.left = std::min(e.left, e.left + w.shadowOffset.dx);
+    e.right = std::max(e.right, e.right + w.shadowOffset.dx);
+    e.top = std::min(e.top, e.top + w.shadowOffset.dy);
+    e.bottom = std::max(e.bottom, e.bottom + w.shadowOffset.dy);
+  } else if (right) {
+    ++e.right;
+  }
+  const Rect r{std::max(area.left, e.left), std::max(area.top, e.top),
+               std::min(area.right, e.right), std::min(area.bottom, e.bottom)};
+  if (r.left > r.right || r.top > r.bottom) return;
   if (offset) {
     const int dx = w.shadowOffset.dx, dy = w.shadowOffset.dy;
     for (int y = r.top; y <= r.bottom; ++y) {

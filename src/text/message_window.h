@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,9 @@ struct MessageWindow {
   // The text drawn on this page: colour × coverage per pixel, and the coverage (rows bottom-up).
   Surface textLayer;
   std::vector<std::uint8_t> coverage;
+  // Where the two were written since they were cleared (inclusive, screen coordinates), so
+  // that clearing and laying the text over the window touch only that part.
+  std::optional<Rect> textExtent;
 
   int clickstrLines = 0;  // lines at the page end where clickstr waits become page waits
   // A click or page wait that was handed to the textgosub routine; `return` finishes it.

@@ -158,6 +158,19 @@ TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
   }
 }
 
+TEST(BlendRows, TintRowMatchesTheTableAtEveryLength) {
+  for (int pixels : {0, 1, 5, 15, 16, 17, 33, 100}) {
+    const Surface a = RandomSurface(pixels + 1, 1, 4, 24, {0, 0, 0}, 0);
+    for (const std::array<std::uint8_t, 3>& colour :
+         {std::array<std::uint8_t, 3>{0x99, 0x99, 0x99}, std::array<std::uint8_t, 3>{0, 128, 255}}) {
+      std::vector<std::uint8_t> row(a.pixels.begin(), a.pixels.begin() + pixels * 3), expected = row;
+      for (int i = 0; i < pixels * 3; ++i) expected[i] = std::uint8_t(Mul(row[i], colour[i % 3]));
+      TintRow(row.data(), pixels, colour.data());
+      ASSERT_EQ(row, expected) << pixels;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korv::test
 

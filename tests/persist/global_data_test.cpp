@@ -130,7 +130,9 @@ TEST(Environment, RoundTripAndShortRecords) {
   EXPECT_EQ(back.autoModeTime, 99999);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     const EnvironmentRecord shorter = ParseEnvironment(std::string_view(bytes).substr(0, cut));
-    if (cut < bytes.size() - 4) EXPECT_EQ(shorter.autoModeTime, 0) << cut;
+    if (cut < bytes.size() - 4) {
+      EXPECT_EQ(shorter.autoModeTime, 0) << cut;
+    }
   }
 }
 
