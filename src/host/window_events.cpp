@@ -94,6 +94,26 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kReset:
       AskToReset(engine);
       break;
+    case menu::kDefaultFont:
+      engine.text.fontSetting = engine.text.settings.defaultFont;
+      break;
+    case menu::kTextSlow:
+    case menu::kTextMiddle:
+    case menu::kTextFast:
+      engine.text.settings.speedChoice = id - menu::kTextSlow;
+      break;
+    case menu::kWaveOn:
+    case menu::kWaveOff:
+      engine.sound.wavesOff = id == menu::kWaveOff;
+      break;
+    case menu::kCdOn:
+      engine.sound.cdAudioOff = false;
+      if (engine.sound.cdTrack >= 0) PlayCdTrack(engine, engine.sound.cdTrack, engine.sound.cdLoop);
+      break;
+    case menu::kCdOff:
+      StopCd(engine);
+      engine.sound.cdAudioOff = true;
+      break;
     case menu::kFull:
       EnterFullScreen(engine);
       break;

@@ -101,9 +101,13 @@ EnvironmentRecord CaptureEnvironment(const Engine& engine) {
   r.voiceAttenuation = engine.sound.settings.voiceAttenuation;
   r.effectAttenuation = engine.sound.settings.effectAttenuation;
   r.musicAttenuation = engine.sound.savedMusicAttenuation;
+  r.textSpeedChoice = engine.text.settings.speedChoice;
+  r.clickPage = engine.text.clickPageMode ? 1 : 0;
+  r.fontName = engine.text.fontSetting;
   r.readOnlySkip = engine.waits.readOnlySkip ? 1 : 0;
   r.duckingMode = engine.sound.duckingMode;
   r.saveFolder = engine.persist.settings.saveDir;
+  r.autoModeTime = engine.waits.autoModeTime == 0 ? 99999 : engine.waits.autoModeTime;
   return r;
 }
 
@@ -125,6 +129,8 @@ void LoadEnvironment(Engine& engine) {
   SetMusicAttenuation(engine, sound.savedMusicAttenuation);
   sound.duckingMode = r.duckingMode;
   engine.persist.settings.saveDir = r.saveFolder;
+  if (r.autoModeTime != 0) engine.waits.autoModeTime = r.autoModeTime == 99999 ? 0 : r.autoModeTime;
+  if (!r.fontName.empty()) engine.text.fontSetting = r.fontName;
 
   // The switches go through the window's menu commands, as the menu would set them.
   if (r.fullScreen == 1) Post(engine, menu::kFull);
@@ -133,6 +139,8 @@ void LoadEnvironment(Engine& engine) {
   if (r.readOnlySkip == 0) Post(engine, menu::kKidokuOff);
   if (r.clickPage == 1) Post(engine, menu::kClickPage);
   if (r.textSpeedChoice >= 0 && r.textSpeedChoice <= 2) Post(engine, menu::kTextSlow + r.textSpeedChoice);
+  // The default face has its own menu item; other faces are set above (no font list yet).
+  if (r.fontName == engine.text.settings.defaultFont) Post(engine, menu::kDefaultFont);
   // Pumped here so that they take effect before the game starts.
   for (int turn = 0; turn < 100; ++turn) engine.platform.window.PumpOneMessage(PumpSleep::kTwoMs);
 }

@@ -150,3 +150,40 @@ TEST(Environment, TheSaveFolderOfEnvdataHoldsTheGlobals) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+EnvironmentRecord StoredEnvironment(const GameFolder& folder) {
+  std::ifstream in(folder.path() / "envdata", std::ios::binary);
+  return ParseEnvironment(std::string((std::istreambuf_iterator<char>(in)), {}));
+}
+
+TEST(Environment, TheAutomaticWaitOfZeroIsStoredAs99999AndWinsOverTheScript) {
+  GameFolder folder;
+  folder.WriteText("0.txt", "*define\nautomode_time 0\ngame\n*start\nend\n");
+  RunGameIn(folder);
+  EXPECT_EQ(StoredEnvironment(folder).autoModeTime, 99999);
+  EXPECT_EQ(StoredEnvironment(folder).textSpeedChoice, 1);
+  folder.WriteText("0.txt", "*define\nautomode_time 700\ngame\n*start\nend\n");
+  RunGameIn(folder);
+  EXPECT_EQ(StoredEnvironment(folder).autoModeTime, 99999) << "the player's setting was read back";
+  std::filesystem::remove(folder.path() / "envdata");
+  RunGameIn(folder);
+  EXPECT_EQ(StoredEnvironment(folder).autoModeTime, 700);
+}
+
+TEST(Environment, TheTextSpeedChoiceGoesThroughTheMenuCommand) {
+  GameFolder folder;
+  EnvironmentRecord record;
+  record.textSpeedChoice = 2;
+  record.wavesOn = 0;
+  folder.WriteBytes("envdata", SerialiseEnvironment(record));
+  folder.WriteText("0.txt", "*define\ngame\n*start\nend\n");
+  RunGameIn(folder);
+  EXPECT_EQ(StoredEnvironment(folder).textSpeedChoice, 2);
+  EXPECT_EQ(StoredEnvironment(folder).wavesOn, 0);
+}
+
+}  // namespace
+}  // namespace korv::test
