@@ -4,10 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/blend_table.h"
 #include "core/engine.h"
 #include "graphics/stage.h"
@@ -31,34 +27,6 @@ void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
     std::uint8_t* row = frame.RowFromTop(y + j);
     for (int i = i0; i < i1; ++i)
       if (c[i] != 0) Darken(row + (x + i) * 3, c[i]);
-  }
-}
-
-// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
-// high multiply that equals the BlendTable entry for every pair (the row blends of the
-// graphics use the same one), eight bytes at a time; the rest goes through the table.
-void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
-                      const std::uint8_t* colour, int bytes) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
-  const auto product = [&](__m128i a, __m128i w) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, w), magic), 7);
-  };
-  const auto load = [&](const std::uint8_t* q) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
-  };
-  for (; i + 8 <= bytes; i += 8) {
-    const __m128i c = load(cover + i), l = load(left + i);
-    __m128i d = product(load(p + i), _mm_sub_epi16(full, l));
-    d = _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(load(colour + i), c));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(d, zero));
-  }
-#endif
-  for (; i < bytes; ++i) {
-    const int shaded = T[p[i]][255 - left[i]];
-    p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
   }
 }
 
@@ -100,31 +68,22 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int shadowed = std::min(n, frame.width - (x + i0) - 1);  // pixels with a right neighbour
   // The row's bytes: the glyph's pixels and, under the default shadow, the pixel after them.
   const int pixels = right && n <= shadowed ? n + 1 : n;
-  std::uint8_t cover[3 * (kMaxGlyphSide + 1)], left[3 * (kMaxGlyphSide + 1)];
-  std::uint8_t colour[3 * (kMaxGlyphSide + 1)];
-  for (int k = 0; k < pixels; ++k)
-    colour[3 * k] = std::uint8_t(at.rgb[2]), colour[3 * k + 1] = std::uint8_t(at.rgb[1]),
-    colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
   for (int j = j0; j < j1; ++j) {
     const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
-    bool any = false;
-    for (int k = 0; k < n; ++k) any |= c[k] != 0;
+    std::uint8_t* layer = nullptr;
     if (record) {
-      std::uint8_t* layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
+      layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
       std::memcpy(map, c, std::size_t(n));
       std::memset(layer, 0, std::size_t(n) * 3);
-      if (any)
-        for (int k = 0; k < n; ++k)
-          if (const int v = c[k]) layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
     }
-    if (!any) continue;
     if (ruby) {
       for (int k = 0; k < n; ++k, p += 3) {
         const int v = c[k];
         if (v == 0) continue;
+        if (layer) layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
         const auto& keep = T[255 - v];
         p[0] = std::uint8_t(keep[p[0]] + blue[v]);
         p[1] = std::uint8_t(keep[p[1]] + green[v]);
@@ -134,12 +93,21 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
       }
       continue;
     }
-    for (int k = 0; k < pixels; ++k) {
-      const std::uint8_t v = k < n ? c[k] : 0, l = right && k > 0 ? c[k - 1] : 0;
-      cover[3 * k] = cover[3 * k + 1] = cover[3 * k + 2] = v;
-      left[3 * k] = left[3 * k + 1] = left[3 * k + 2] = l;
+    // Most of a glyph's pixels are clear and, with a clear left neighbour, stay as they are:
+    // only covered or shadowed pixels are worked, each p := [[p][255 − l]][255 − c] + [colour][c].
+    int l = 0;
+    for (int k = 0; k < pixels; ++k, p += 3) {
+      const int v = k < n ? c[k] : 0;
+      const int shade = right ? l : 0;
+      l = v;
+      if ((v | shade) == 0) continue;
+      if (layer && v) layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
+      const auto& dark = T[255 - shade];
+      const auto& keep = T[255 - v];
+      p[0] = std::uint8_t(keep[dark[p[0]]] + blue[v]);
+      p[1] = std::uint8_t(keep[dark[p[1]]] + green[v]);
+      p[2] = std::uint8_t(keep[dark[p[2]]] + red[v]);
     }
-    ShadeAndBlendRow(p, cover, left, colour, 3 * pixels);
   }
 }
 

@@ -107,7 +107,7 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
 
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "play_window.sh";
   const std::string command = "cd '" + work.path().string() +
-                              "' && timeout 180 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                              "' && flock /tmp/korv-xvfb.lock timeout 180 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
                               script.string() + "' '" + KORV_BINARY + "' '" + windowGame.string() +
                               "' '" + out.string() + "' " + std::to_string(kClicks) + " 4 >'" +
                               (out / "driver.log").string() + "' 2>&1";

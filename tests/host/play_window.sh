@@ -42,7 +42,8 @@ import -window root -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "$out/
 
 wmctrl -i -c "$win"
 question=""
-for _ in $(seq 50); do
+# A loaded machine can take a while to hand the close request to the engine.
+for _ in $(seq 300); do
   question="$(xdotool search --onlyvisible --name '结束确认' 2>/dev/null | head -n 1)"
   [ -n "$question" ] && break
   sleep 0.1
@@ -51,7 +52,7 @@ if [ -z "$question" ]; then echo "no quit question" >"$out/failure"; exit 0; fi
 sleep 0.5
 xdotool windowactivate --sync "$question" 2>/dev/null
 xdotool key Return
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo $? >"$out/status"

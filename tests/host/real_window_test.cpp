@@ -95,7 +95,7 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
 
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "real_window.sh";
   const std::string command =
-      "cd '" + work.path().string() + "' && timeout 120 xvfb-run -a -s '-screen 0 " +
+      "cd '" + work.path().string() + "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 " +
       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' bash '" +
       script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
       "' >'" + (out / "driver.log").string() + "' 2>&1";
