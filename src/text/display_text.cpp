@@ -26,13 +26,6 @@ constexpr const char* kFullWidthSpace = "\xA1\xA1";
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Whether the two-byte character stands at an even offset of the set.
-bool InSet(std::string_view set, std::string_view pair) {
-  for (std::size_t k = 0; k + 1 < set.size(); k += 2)
-    if (set[k] == pair[0] && set[k + 1] == pair[1]) return true;
-  return false;
-}
-
 struct Line {
   Engine& engine;
   MessageWindow& w;
@@ -445,17 +438,17 @@ Flow DrawCell(Line& l) {
   const TextSettings& s = w.settings;
   if (!w.kinsokuOff) {
     while (std::size_t(m) + 1 < ahead.size()) {
-      if ((!s.kinsokuEnd.empty() && InSet(s.kinsokuEnd, ahead[m])) ||
-          (!s.kinsokuStart.empty() && InSet(s.kinsokuStart, ahead[m + 1])))
+      if ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, ahead[m])) ||
+          (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, ahead[m + 1])))
         ++m;
       else
         break;
     }
   }
-  const bool clickCharacter = !l.noClickNext && InSet(s.clickChars, cell);
+  const bool clickCharacter = !l.noClickNext && InCharacterSet(s.clickChars, cell);
   l.noClickNext = false;
   const bool clickWait = clickCharacter && !waitNext &&
-                         !(!ahead.empty() && InSet(s.clickChars, ahead[0]));
+                         !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
   const bool pageWait = clickWait && w.line >= w.lines - w.clickstrLines;
   Advance(l, m, pageWait);
   if (!clickWait) return Flow::kGoOn;

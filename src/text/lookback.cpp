@@ -18,14 +18,6 @@ namespace {
 constexpr std::uint32_t kKeyRepeatMs = 125;
 constexpr int kNothingToShowVoice = 4;  // of the menuselectvoice sounds
 
-void RunWindowEffectOver(Engine& engine, const Rect& rect) {
-  const EffectDefinition& effect = engine.stage.windowEffect;
-  if (effect.kind < 0)
-    RunEffect(engine, 1, 0, std::nullopt, rect, true);
-  else
-    RunEffect(engine, effect.kind, effect.duration, effect.image, rect, true);
-}
-
 // A copy of a screen rectangle, to draw a button afresh over what lay under it.
 struct SavedArea {
   int x = 0, y = 0;
@@ -265,7 +257,7 @@ class LookbackScreen {
     w_.drawInComposition = true;
     AddDirtyScreen(engine_);
     ComposeFrame(engine_);
-    RunWindowEffectOver(engine_, WholeScreen(engine_));
+    RunWindowEffect(engine_, WholeScreen(engine_));
     ClearDirty(engine_);
   }
 

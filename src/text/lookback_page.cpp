@@ -12,12 +12,6 @@
 namespace korv {
 namespace {
 
-bool InSet(std::string_view set, std::string_view pair) {
-  for (std::size_t k = 0; k + 1 < set.size(); k += 2)
-    if (set[k] == pair[0] && set[k + 1] == pair[1]) return true;
-  return false;
-}
-
 struct PagePen {
   Engine& engine;
   const MessageWindow& w;
@@ -131,8 +125,8 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
     std::size_t m = 0;
     if (!w.kinsokuOff)
       while (m + 1 < ahead.size() &&
-             ((!s.kinsokuEnd.empty() && InSet(s.kinsokuEnd, ahead[m])) ||
-              (!s.kinsokuStart.empty() && InSet(s.kinsokuStart, ahead[m + 1]))))
+             ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, ahead[m])) ||
+              (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, ahead[m + 1]))))
         ++m;
     (w.verticalNow ? pen.y : pen.x) += w.verticalNow ? w.pitchY : w.pitchX;
     ++pen.column;

@@ -28,13 +28,6 @@ Rect ShowRect(const Engine& engine) {
   return Rect{w.winX1, w.winY1, w.winX2 + 2, w.winY2 + 2};
 }
 
-void RunWindowEffect(Engine& engine, const Rect& r) {
-  const EffectDefinition& effect = engine.stage.windowEffect;
-  if (effect.kind < 0)
-    RunEffect(engine, 1, 0, std::nullopt, r, true);
-  else
-    RunEffect(engine, effect.kind, effect.duration, effect.image, r, true);
-}
 
 // Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time.
 void TintArea(Surface& frame, const Rect& r, std::int32_t colour) {
@@ -101,6 +94,20 @@ void LayText(Engine& engine, Surface& frame, const Rect& area) {
 }
 
 }  // namespace
+
+void RunWindowEffect(Engine& engine, const Rect& r) {
+  const EffectDefinition& effect = engine.stage.windowEffect;
+  if (effect.kind < 0)
+    RunEffect(engine, 1, 0, std::nullopt, r, true);
+  else
+    RunEffect(engine, effect.kind, effect.duration, effect.image, r, true);
+}
+
+bool InCharacterSet(std::string_view set, std::string_view pair) {
+  for (std::size_t k = 0; k + 1 < set.size(); k += 2)
+    if (set[k] == pair[0] && set[k + 1] == pair[1]) return true;
+  return false;
+}
 
 void ResetMessageWindow(Engine& engine) {
   MessageWindow& w = engine.text;

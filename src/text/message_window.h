@@ -144,6 +144,11 @@ void DrawMessageWindow(Engine& engine, const Rect& rect);
 void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
                 std::int32_t colour);
 
+// The window effect of windoweffect (or an instant one) over the rectangle.
+void RunWindowEffect(Engine& engine, const Rect& rect);
+// Whether the two-byte character stands at an even offset of the set (kinsoku, clickstr).
+bool InCharacterSet(std::string_view set, std::string_view pair);
+
 // The window rectangle, inclusive, clipped to the screen; false when nothing is left.
 bool WindowRect(const Engine& engine, Rect& rect);
 // The current page's text with line ends and "\" removed (gettext).

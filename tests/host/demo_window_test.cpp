@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/picture_decoders.h"
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -68,27 +69,10 @@ Rgb ReadFrame(const fs::path& path) {
   return picture;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korv-demo-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
-  TempFolder work;
-  ASSERT_FALSE(work.path().empty());
+  const korv::test::GameFolder work;
   const fs::path demo = fs::path(KORV_TEST_GAMES).parent_path().parent_path() / "demo";
   const fs::path windowGame = work.path() / "window", headlessGame = work.path() / "headless",
                  out = work.path() / "out", frames = work.path() / "frames";
