@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/picture_decoders.h"
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +69,44 @@ TEST(DemoGame, StaysUnderTwoMegabytes) {
   for (const auto& entry : fs::recursive_directory_iterator(kDemo))
     if (entry.is_regular_file()) total += entry.file_size();
   EXPECT_LT(total, 2u * 1024 * 1024);
+}
+
+// The whole tour played headless by tests/demo/tour/input.txt (every wait clicked, the last
+// choice of each selection taken): the transcript as stored, and the frames of chosen waits
+// (title, a coloured line, an effect's picture, a sprite, the last choice) as stored PNGs.
+// KORV_REFRESH_FRAMES=1 rewrites them on purpose.
+TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
+  const fs::path expected = fs::path(KORV_TEST_GAMES) / ".." / "demo" / "tour";
+  const korv::test::GameFolder work;
+  const fs::path game = work.path() / "game", frames = work.path() / "frames",
+                 transcript = work.path() / "transcript.txt";
+  fs::copy(kDemo, game, fs::copy_options::recursive);  // the run writes its kept files there
+  const std::string command = std::string(KORV_BINARY) + " --headless --input '" +
+                              (expected / "input.txt").string() + "' --transcript '" +
+                              transcript.string() + "' --frames '" + frames.string() + "' '" +
+                              game.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const char* refresh = std::getenv("KORV_REFRESH_FRAMES");
+  const bool refreshing = refresh != nullptr && std::string(refresh) == "1";
+  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png", "0046.png"};
+  if (refreshing) {
+    fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
+    for (const std::string& name : chosen)
+      fs::copy_file(frames / name, expected / "expect.frames" / name, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "refreshed the tour";
+  }
+  EXPECT_EQ(ReadFile(transcript), ReadFile(expected / "expect.transcript"));
+  const auto decode = [](const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    return korv::DecodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                           [](int, int) { return true; });
+  };
+  for (const std::string& name : chosen) {
+    const auto got = decode(frames / name), want = decode(expected / "expect.frames" / name);
+    ASSERT_TRUE(got && want) << name;
+    EXPECT_TRUE(got->width == want->width && got->height == want->height && got->pixels == want->pixels)
+        << name << " differs from the stored frame; the run's frames were in " << frames;
+  }
 }
 
 }  // namespace
