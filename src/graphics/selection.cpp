@@ -8,6 +8,7 @@
 #include "text/lookback.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
+#include "text/wait_support.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -127,6 +128,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
     }
     if (handled && event == EventType::kWheel && engine.host.lastEventValue > 0) Lookback(engine);
     if (engine.waits.rightClick || window.IsKeyDown(key::kEscape)) {
+      WaitForKeyRelease(engine, key::kEscape);
       engine.waits.rightClick = false;
       RunRightClickAction(engine);
       if (Interrupted(engine)) {
