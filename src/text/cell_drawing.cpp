@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/blend_table.h"
 #include "core/engine.h"
 #include "graphics/stage.h"
@@ -28,6 +32,50 @@ void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
     for (int i = i0; i < i1; ++i)
       if (c[i] != 0) Darken(row + (x + i) * 3, c[i]);
   }
+}
+
+// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
+// high multiply that equals the BlendTable entry for every pair (the row blends of the
+// graphics use the same one), eight bytes at a time; the rest goes through the table.
+void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                      const std::uint8_t* colour, int bytes) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const auto product = [&](__m128i a, __m128i w) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, w), magic), 7);
+  };
+  const auto load = [&](const std::uint8_t* q) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+  };
+  for (; i + 8 <= bytes; i += 8) {
+    const __m128i c = load(cover + i), l = load(left + i);
+    __m128i d = product(load(p + i), _mm_sub_epi16(full, l));
+    d = _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(load(colour + i), c));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(d, zero));
+  }
+#endif
+  for (; i < bytes; ++i) {
+    const int shaded = T[p[i]][255 - left[i]];
+    p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
+  }
+}
+
+// The text layer's bytes: [colour][c] per byte.
+void ProductRow(const std::uint8_t* cover, const std::uint8_t* colour, std::uint8_t* out, int bytes) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  for (; i + 8 <= bytes; i += 8) {
+    const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i)), zero);
+    const __m128i k = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i)), zero);
+    const __m128i d = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c, k), magic), 7);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(d, zero));
+  }
+#endif
+  for (; i < bytes; ++i) out[i] = T[colour[i]][cover[i]];
 }
 
 }  // namespace
@@ -68,6 +116,15 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int shadowed = std::min(n, frame.width - (x + i0) - 1);  // pixels with a right neighbour
   // The row's bytes: the glyph's pixels and, under the default shadow, the pixel after them.
   const int pixels = right && n <= shadowed ? n + 1 : n;
+  // Whole rows go through the three-byte expansion of the cache, sixteen bytes at a time;
+  // a glyph cut by the frame's left or right edge takes the pixel loop below.
+  const bool wholeRows = g.expanded != nullptr && i0 == 0 && i1 == g.width && !ruby;
+  static constexpr std::uint8_t kClear[3 * (kMaxGlyphSide + 2)] = {};
+  std::uint8_t colour[3 * (kMaxGlyphSide + 2)];
+  if (wholeRows)
+    for (int k = 0; k < pixels; ++k)
+      colour[3 * k] = std::uint8_t(at.rgb[2]), colour[3 * k + 1] = std::uint8_t(at.rgb[1]),
+      colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
   for (int j = j0; j < j1; ++j) {
     const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
@@ -78,6 +135,13 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
       std::memcpy(map, c, std::size_t(n));
       std::memset(layer, 0, std::size_t(n) * 3);
+    }
+    if (wholeRows) {
+      if (std::all_of(c, c + n, [](std::uint8_t v) { return v == 0; })) continue;
+      const std::uint8_t* e = g.expanded + std::size_t(j) * ExpandedRowBytes(g.width);
+      if (layer) ProductRow(e + 3, colour, layer, 3 * n);
+      ShadeAndBlendRow(p, e + 3, right ? e : kClear, colour, 3 * pixels);
+      continue;
     }
     if (ruby) {
       for (int k = 0; k < n; ++k, p += 3) {

@@ -108,21 +108,28 @@ GlyphCoverage CellCoverage(Engine& engine, const GlyphStyle& style, std::string_
                            (style.supersampled ? 4 : 0));
   key.append(cell);
   if (auto it = cache.entries.find(key); it != cache.entries.end())
-    return {width, height, it->second.data()};
+    return {width, height, it->second.data(), it->second.data() + size};
 
-  const std::size_t cost = size + key.size() + kEntryOverheadBytes;
+  const std::size_t cost =
+      size + std::size_t(ExpandedRowBytes(width)) * height + key.size() + kEntryOverheadBytes;
   if (cache.bytes + cost > kCacheBudgetBytes) {
     cache.entries.clear();
     cache.bytes = 0;
   }
-  std::vector<std::uint8_t> coverage(size, 0);
+  // The coverage, then its three-byte expansion for the row blends of the text.
+  std::vector<std::uint8_t> coverage(size + std::size_t(ExpandedRowBytes(width)) * height, 0);
   if (style.supersampled)
     DrawSupersampled(*fonts, cache, style, cell, width, height, coverage.data());
   else
     DrawPlain(*fonts, style, cell, width, height, coverage.data());
+  for (int j = 0; j < height; ++j) {
+    const std::uint8_t* c = coverage.data() + std::size_t(j) * width;
+    std::uint8_t* e = coverage.data() + size + std::size_t(j) * ExpandedRowBytes(width) + 3;
+    for (int i = 0; i < width; ++i) e[3 * i] = e[3 * i + 1] = e[3 * i + 2] = c[i];
+  }
   cache.bytes += cost;
   auto [it, inserted] = cache.entries.emplace(key, std::move(coverage));
-  return {width, height, it->second.data()};
+  return {width, height, it->second.data(), it->second.data() + size};
 }
 
 void ClearGlyphs(Engine& engine) {

@@ -27,7 +27,12 @@ struct GlyphCoverage {
   int width = 0;
   int height = 0;
   const std::uint8_t* bytes = nullptr;
+  // The same rows for blending three channels at once: per row a clear pixel, each pixel's
+  // coverage three times, a clear pixel (ExpandedRowBytes each). May be absent.
+  const std::uint8_t* expanded = nullptr;
 };
+
+inline int ExpandedRowBytes(int width) { return 3 * (width + 2); }
 
 class GlyphCache;
 
