@@ -55,6 +55,8 @@ class TimedWindow : public Window {
   void StopTimer(int id) override { b_.StopTimer(id); }
   void BeginPlayerWait() override { b_.BeginPlayerWait(); }
   void EndPlayerWait() override { b_.EndPlayerWait(); }
+  void BeginEngineTransition() override { b_.BeginEngineTransition(); }
+  void EndEngineTransition() override { b_.EndEngineTransition(); }
   void WhileBusy() override { b_.WhileBusy(); }
   void Destroy() override { b_.Destroy(); }
   Clock::duration presenting{};

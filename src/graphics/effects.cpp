@@ -59,6 +59,12 @@ void RunEffect(Engine& engine, std::int32_t kind, std::int32_t duration,
   if (!IsEffectKind(kind)) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadEffectKind);
   if (!quiet)
     engine.platform.transcript.Record("effect", std::to_string(kind) + " " + std::to_string(duration));
+  // The effect pumps events as it runs, but it does not wait for the player.
+  struct Transition {
+    Window& window;
+    explicit Transition(Window& w) : window(w) { window.BeginEngineTransition(); }
+    ~Transition() { window.EndEngineTransition(); }
+  } transition(engine.platform.window);
 
   if (kind == 99) {
     RunPluginTransition(engine, duration, image, r);

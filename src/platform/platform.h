@@ -90,6 +90,10 @@ class Window {
   // dialog). The headless backend feeds input and writes frames here.
   virtual void BeginPlayerWait() = 0;
   virtual void EndPlayerWait() = 0;
+  // The engine runs a transition of its own (an effect) even inside a wait for the player:
+  // input is not meant for it, so the headless backend holds its lines meanwhile. Nested.
+  virtual void BeginEngineTransition() {}
+  virtual void EndEngineTransition() {}
   // Called now and then while the script computes without waiting (the engine then pumps
   // the pending events), so that a headless run of a busy script uses up virtual time.
   virtual void WhileBusy() = 0;

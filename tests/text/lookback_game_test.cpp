@@ -168,5 +168,17 @@ TEST(LookbackGame, BadArgumentsStopWithTheCommandsMessage) {
   }
 }
 
+
+// The window effect of the lookback runs inside the click wait, but the input lines are for
+// the lookback and the wait, not for the effect's own event handling.
+TEST(LookbackGame, AWindowEffectDoesNotTakeTheInputMeantForTheLookback) {
+  const GameResult run = RunScript(
+      "*define\nwindoweffect 10,300\ngame\n*start\n第一页。\\\n第二页。@\n第三行。\\\nmov %1,7\nend\n",
+      "click\nwheel 1\nwheel -1\nclick\nclick\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.num[1], 7) << run.transcript;
+  EXPECT_NE(run.transcript.find("lookback: 1\nlookback: end\n"), std::string::npos) << run.transcript;
+}
+
 }  // namespace
 }  // namespace korv::test

@@ -72,6 +72,8 @@ class InjectingWindow : public Window {
       if (i.atWait == waits_) backend_.PostEvent(i.event);
   }
   void EndPlayerWait() override { backend_.EndPlayerWait(); }
+  void BeginEngineTransition() override { backend_.BeginEngineTransition(); }
+  void EndEngineTransition() override { backend_.EndEngineTransition(); }
   void WhileBusy() override { backend_.WhileBusy(); }
   void Destroy() override { backend_.Destroy(); }
 

@@ -130,10 +130,10 @@ void HeadlessBackend::FeedInput() {
       lineDueMs_.reset();
       forced = true;
     }
-    if (nextLine_ >= input_.size() || (!forced && waitDepth_ == 0)) break;
+    if (nextLine_ >= input_.size() || (!forced && !InPlayerWait())) break;
     Expand(input_[nextLine_++]);
   }
-  if (waitDepth_ > 0 && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
+  if (InPlayerWait() && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
     throw RunStop{RunStop::Reason::kInputExhausted};
 }
 
@@ -212,6 +212,12 @@ void HeadlessBackend::BeginPlayerWait() {
 
 void HeadlessBackend::EndPlayerWait() {
   if (waitDepth_ > 0) --waitDepth_;
+}
+
+void HeadlessBackend::BeginEngineTransition() { ++transitionDepth_; }
+
+void HeadlessBackend::EndEngineTransition() {
+  if (transitionDepth_ > 0) --transitionDepth_;
 }
 
 // ---- picture

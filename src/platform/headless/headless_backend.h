@@ -58,6 +58,8 @@ class HeadlessBackend final : public Window,
   void StopTimer(int id) override;
   void BeginPlayerWait() override;
   void EndPlayerWait() override;
+  void BeginEngineTransition() override;
+  void EndEngineTransition() override;
   void WhileBusy() override;
   void Destroy() override {}
   void SetCursorPicture(std::string_view cp936Name, const FrameView&, const std::uint8_t*, int,
@@ -88,7 +90,8 @@ class HeadlessBackend final : public Window,
   // For tests and tools.
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
   int FramesWritten() const { return framesWritten_; }
-  bool InPlayerWait() const { return waitDepth_ > 0; }
+  // Waiting for the player, and not inside a transition of the engine's own.
+  bool InPlayerWait() const { return waitDepth_ > 0 && transitionDepth_ == 0; }
   const std::string& Caption() const { return caption_; }
   FrameView HeldFrame() const;
 
@@ -124,6 +127,7 @@ class HeadlessBackend final : public Window,
   std::optional<std::uint64_t> lineDueMs_;  // set by a sleep line until it has passed
   std::deque<WindowEvent> queue_;
   int waitDepth_ = 0;
+  int transitionDepth_ = 0;
   int pointerX_ = 0, pointerY_ = 0;
   std::set<int> keysDown_;
   std::map<int, Timer> timers_;
