@@ -135,6 +135,28 @@ void BlendRowWeighted(const std::uint8_t* a, const std::uint8_t* weight, const s
   for (; i < bytes; ++i) out[i] = Scalar(a[i], weight[i], b[i]);
 }
 
+#if defined(KORV_WIDE_BLEND)
+namespace {
+
+// Sixteen bytes at a time with the products in one 256-bit register: the same bytes.
+__attribute__((target("avx2"))) int TintGroupsWide(std::uint8_t* row, int bytes,
+                                                   const std::uint8_t pattern[48]) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
+  __m256i w[3];
+  for (int j = 0; j < 3; ++j) w[j] = _mm256_cvtepu8_epi16(Load(pattern + 16 * j));
+  int i = 0;
+  for (; i + 48 <= bytes; i += 48)
+    for (int j = 0; j < 3; ++j) {
+      const __m256i t = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(Load(row + i + 16 * j)), w[j]);
+      const __m256i p = _mm256_srli_epi16(_mm256_mulhi_epu16(t, k), 7);
+      Store(row + i + 16 * j, _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+    }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]) {
   const int bytes = pixels * 3;
   int i = 0;
@@ -142,6 +164,10 @@ void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]) {
   // The colour repeats every 48 bytes: three weight registers, built once.
   std::uint8_t pattern[48];
   for (int k = 0; k < 48; ++k) pattern[k] = colour[k % 3];
+#if defined(KORV_WIDE_BLEND)
+  static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+  if (wide) i = TintGroupsWide(row, bytes, pattern);
+#endif
   const __m128i zero = _mm_setzero_si128();
   __m128i lo[3], hi[3];
   for (int k = 0; k < 3; ++k) {
