@@ -6,23 +6,14 @@
 #   play_window.sh KORV GAME_DIR OUT_DIR CLICKS PAUSE
 set -u
 korv="$1" game="$2" out="$3" clicks="$4" pause="$5"
+. "$(dirname "$0")/window_driver.sh"
 
-jwm >"$out/wm.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null' EXIT
-sleep 1
-
+start_window_manager "$out"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$korv" "$game" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 
-win=""
-for _ in $(seq 150); do
-  win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then echo "no window" >"$out/failure"; exit 0; fi
+find_window "$out" || exit 0
 xdotool windowactivate --sync "$win" 2>/dev/null
 sleep "$pause"
 
@@ -40,25 +31,5 @@ x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
 y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
 import -window root -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "$out/photo.ppm"
 
-wmctrl -i -c "$win"
-question=""
-# A loaded machine can take a while to hand the close request to the engine.
-for _ in $(seq 300); do
-  question="$(xdotool search --onlyvisible --name '结束确认' 2>/dev/null | head -n 1)"
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-if [ -z "$question" ]; then echo "no quit question" >"$out/failure"; exit 0; fi
-sleep 0.5
-xdotool windowactivate --sync "$question" 2>/dev/null
-xdotool key Return
-for _ in $(seq 300); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    echo $? >"$out/status"
-    pid=""
-    exit 0
-  fi
-  sleep 0.1
-done
-echo "still running after the quit" >"$out/failure"
+close_with_yes "$out"
+exit 0

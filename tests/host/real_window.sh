@@ -5,11 +5,9 @@
 #   real_window.sh KORV GAME_DIR OUT_DIR
 set -u
 korv="$1" game="$2" out="$3"
+. "$(dirname "$0")/window_driver.sh"
 
-jwm >"$out/wm.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null' EXIT
-sleep 1
+start_window_manager "$out"
 # A coloured desktop, so the photographs show where the black picture ends.
 xsetroot -solid '#3366cc'
 
@@ -20,13 +18,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 pid=$!
 
 # The window is there once the engine shows it (after the definition block and 500 ms).
-win=""
-for _ in $(seq 150); do
-  win="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then echo "no window" >"$out/failure"; exit 0; fi
+find_window "$out" || exit 0
 sleep 1
 
 geometry() {  # x y width height of the window's own area, in root coordinates
@@ -49,27 +41,5 @@ geometry >"$out/full.geometry"
 import -window root -depth 8 "$out/full.ppm"
 
 # The close button: the window manager asks the window to close.
-wmctrl -i -c "$win"
-question=""
-for _ in $(seq 50); do
-  question="$(xdotool search --onlyvisible --name '结束确认' 2>/dev/null | head -n 1)"
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-if [ -z "$question" ]; then echo "no quit question" >"$out/failure"; exit 0; fi
-sleep 0.5
-xdotool windowactivate --sync "$question" 2>/dev/null
-xdotool key Return
-
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
-if [ -z "$status" ]; then echo "still running after the quit" >"$out/failure"; exit 0; fi
-echo "$status" >"$out/status"
-pid=""
+close_with_yes "$out"
+exit 0
