@@ -49,11 +49,23 @@ void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uin
   const auto load = [&](const std::uint8_t* q) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
   };
+  const auto half = [&](__m128i pv, __m128i c, __m128i l, __m128i k) {
+    const __m128i d = product(pv, _mm_sub_epi16(full, l));
+    return _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(k, c));
+  };
+  const auto load16 = [](const std::uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i pv = load16(p + i), c = load16(cover + i), l = load16(left + i), k = load16(colour + i);
+    const __m128i lo = half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero),
+                            _mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(k, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero),
+                            _mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(k, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+  }
   for (; i + 8 <= bytes; i += 8) {
     const __m128i c = load(cover + i), l = load(left + i);
-    __m128i d = product(load(p + i), _mm_sub_epi16(full, l));
-    d = _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(load(colour + i), c));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(d, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i),
+                     _mm_packus_epi16(half(load(p + i), c, l, load(colour + i)), zero));
   }
 #endif
   for (; i < bytes; ++i) {
@@ -134,10 +146,13 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
       std::memcpy(map, c, std::size_t(n));
-      std::memset(layer, 0, std::size_t(n) * 3);
+      if (!wholeRows) std::memset(layer, 0, std::size_t(n) * 3);
     }
     if (wholeRows) {
-      if (std::all_of(c, c + n, [](std::uint8_t v) { return v == 0; })) continue;
+      if (std::all_of(c, c + n, [](std::uint8_t v) { return v == 0; })) {
+        if (layer) std::memset(layer, 0, std::size_t(n) * 3);
+        continue;
+      }
       const std::uint8_t* e = g.expanded + std::size_t(j) * ExpandedRowBytes(g.width);
       if (layer) ProductRow(e + 3, colour, layer, 3 * n);
       ShadeAndBlendRow(p, e + 3, right ? e : kClear, colour, 3 * pixels);
