@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/picture_decoders.h"
 #include "support/game_run.h"
+#include "support/golden_frames.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +86,7 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
                               transcript.string() + "' --frames '" + frames.string() + "' '" +
                               game.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const char* refresh = std::getenv("KORV_REFRESH_FRAMES");
-  const bool refreshing = refresh != nullptr && std::string(refresh) == "1";
+  const bool refreshing = korv::test::RefreshingFrames();
   const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png", "0046.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
@@ -96,15 +95,11 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
     GTEST_SKIP() << "refreshed the tour";
   }
   EXPECT_EQ(ReadFile(transcript), ReadFile(expected / "expect.transcript"));
-  const auto decode = [](const fs::path& path) {
-    const std::string bytes = ReadFile(path);
-    return korv::DecodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                           [](int, int) { return true; });
-  };
   for (const std::string& name : chosen) {
-    const auto got = decode(frames / name), want = decode(expected / "expect.frames" / name);
+    const auto got = korv::test::ReadPngFile(frames / name);
+    const auto want = korv::test::ReadPngFile(expected / "expect.frames" / name);
     ASSERT_TRUE(got && want) << name;
-    EXPECT_TRUE(got->width == want->width && got->height == want->height && got->pixels == want->pixels)
+    EXPECT_TRUE(korv::test::SamePixels(*got, *want))
         << name << " differs from the stored frame; the run's frames were in " << frames;
   }
 }

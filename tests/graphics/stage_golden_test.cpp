@@ -3,7 +3,6 @@
 // byte with the stored PNGs. A mismatch writes NNNN.actual.png beside the expected frame;
 // KORV_REFRESH_FRAMES=1 rewrites the expected frames (on purpose, never in CI).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +11,9 @@
 
 #include "core/startup.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/picture_decoders.h"
 #include "platform/png_writer.h"
+#include "support/game_run.h"
+#include "support/golden_frames.h"
 
 namespace fs = std::filesystem;
 
@@ -55,37 +55,28 @@ class FrameTaker : public Transcript {
 std::vector<Frame> RunForFrames(const fs::path& folder) {
   std::ostringstream transcript;
   // The game runs in a copy: it writes its kept files (envdata, …) into its folder.
-  const fs::path copy = fs::temp_directory_path() /
-                        ("korv-frames-" + folder.filename().string() + "-" + std::to_string(::getpid()));
-  fs::remove_all(copy);
-  fs::copy(folder, copy, fs::copy_options::recursive);
+  const GameFolder copy;
+  fs::copy(folder, copy.path(), fs::copy_options::recursive);
   HeadlessOptions options;
-  options.gameDir = copy;
+  options.gameDir = copy.path();
   options.transcript = &transcript;
   HeadlessBackend backend(options);
   Platform& base = backend.platform();
   FrameTaker taker(base.transcript, backend);
   Platform platform{base.window, base.clock, base.dialogs, taker, base.files, base.audio, base.processes};
   RunGame(platform, {});
-  fs::remove_all(copy);
   return std::move(taker.frames);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// Rows as the frame holds them, without the padding.
-bool SameFrame(const Frame& frame, const DecodedPicture& png) {
-  if (frame.width != png.width || frame.height != png.height) return false;
-  for (int y = 0; y < frame.height; ++y)
-    if (!std::equal(frame.pixels.begin() + std::ptrdiff_t(y) * frame.stride,
-                    frame.pixels.begin() + std::ptrdiff_t(y) * frame.stride + frame.width * 3,
-                    png.pixels.begin() + std::ptrdiff_t(y) * png.stride))
-      return false;
-  return true;
+// Each frame as a PNG file's bytes, the form the stored frames have.
+std::vector<PngBytes> AsPngs(const std::vector<Frame>& frames) {
+  const GameFolder work;
+  std::vector<PngBytes> pngs;
+  for (const Frame& frame : frames) {
+    const fs::path file = work.path() / "frame.png";
+    if (WritePng(file, frame.View())) pngs.push_back(*ReadPngFile(file));
+  }
+  return pngs;
 }
 
 std::vector<std::string> GoldenGames() {
@@ -98,41 +89,18 @@ std::vector<std::string> GoldenGames() {
   return names;
 }
 
-// "0001.png", "0001.actual.png", …
-std::string FrameName(std::size_t index, const char* suffix) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%04zu%s", index + 1, suffix);
-  return name;
-}
-
 class GoldenFrames : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenFrames, EveryFrameMatchesItsPng) {
   const fs::path folder = fs::path(KORV_TEST_GAMES) / GetParam();
   const fs::path expected = folder / "expect.frames";
-  const std::vector<Frame> frames = RunForFrames(folder);
+  const std::vector<PngBytes> frames = AsPngs(RunForFrames(folder));
   ASSERT_FALSE(frames.empty());
-  const char* refresh = std::getenv("KORV_REFRESH_FRAMES");
-  if (refresh != nullptr && std::string(refresh) == "1") {
-    fs::remove_all(expected);
-    fs::create_directories(expected);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      ASSERT_TRUE(WritePng(expected / FrameName(i, ".png"), frames[i].View()));
+  if (RefreshingFrames()) {
+    StoreFrames(frames, expected);
     GTEST_SKIP() << "refreshed " << frames.size() << " frames";
   }
-  std::size_t stored = 0;
-  for (const auto& entry : fs::directory_iterator(expected))
-    if (entry.path().extension() == ".png" && entry.path().string().find(".actual.") == std::string::npos) ++stored;
-  EXPECT_EQ(frames.size(), stored);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const std::string name = FrameName(i, ".png"), actual = FrameName(i, ".actual.png");
-    const auto bytes = ReadBytes(expected / name);
-    const auto png = bytes ? DecodePng(*bytes, [](int, int) { return true; }) : std::nullopt;
-    const bool same = png && SameFrame(frames[i], *png);
-    if (!same) WritePng(expected / actual, frames[i].View());
-    else fs::remove(expected / actual);
-    EXPECT_TRUE(same) << GetParam() << " frame " << name << " differs; see " << actual;
-  }
+  ExpectStoredFrames(frames, expected, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stage, GoldenFrames, testing::ValuesIn(GoldenGames()));

@@ -12,9 +12,9 @@
 
 #include "core/startup.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/picture_decoders.h"
 #include "platform/png_writer.h"
 #include "support/game_run.h"
+#include "support/golden_frames.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +24,6 @@ namespace {
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The PNGs of a run: one per wait, then the window at the end.
@@ -53,9 +47,9 @@ std::vector<std::vector<std::uint8_t>> RunForFrames(const fs::path& folder) {
     std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(frames)) names.push_back(entry.path());
     std::sort(names.begin(), names.end());
-    for (const fs::path& name : names) out.push_back(*ReadBytes(name));
+    for (const fs::path& name : names) out.push_back(*ReadPngFile(name));
     const fs::path last = work.path() / "last.png";
-    if (WritePng(last, backend.HeldFrame())) out.push_back(*ReadBytes(last));
+    if (WritePng(last, backend.HeldFrame())) out.push_back(*ReadPngFile(last));
   }
   EXPECT_EQ(transcript.str().find("error:"), std::string::npos) << transcript.str();
   return out;
@@ -72,18 +66,6 @@ std::vector<std::string> TextGames() {
   return names;
 }
 
-std::string FrameName(std::size_t index, const char* suffix) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%04zu%s", index + 1, suffix);
-  return name;
-}
-
-bool SamePixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  const auto any = [](int, int) { return true; };
-  const auto pa = DecodePng(a, any), pb = DecodePng(b, any);
-  return pa && pb && pa->width == pb->width && pa->height == pb->height && pa->pixels == pb->pixels;
-}
-
 class TextFrames : public testing::TestWithParam<std::string> {};
 
 TEST_P(TextFrames, EveryFrameMatchesItsPng) {
@@ -91,30 +73,11 @@ TEST_P(TextFrames, EveryFrameMatchesItsPng) {
   const fs::path expected = folder / "expect.frames";
   const auto frames = RunForFrames(folder);
   ASSERT_FALSE(frames.empty());
-  const char* refresh = std::getenv("KORV_REFRESH_FRAMES");
-  if (refresh != nullptr && std::string(refresh) == "1") {
-    fs::remove_all(expected);
-    fs::create_directories(expected);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      std::ofstream(expected / FrameName(i, ".png"), std::ios::binary)
-          .write(reinterpret_cast<const char*>(frames[i].data()), std::streamsize(frames[i].size()));
+  if (RefreshingFrames()) {
+    StoreFrames(frames, expected);
     GTEST_SKIP() << "refreshed " << frames.size() << " frames";
   }
-  std::size_t stored = 0;
-  for (const auto& entry : fs::directory_iterator(expected))
-    if (entry.path().extension() == ".png" && entry.path().string().find(".actual.") == std::string::npos) ++stored;
-  EXPECT_EQ(frames.size(), stored);
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const std::string name = FrameName(i, ".png"), actual = FrameName(i, ".actual.png");
-    const auto bytes = ReadBytes(expected / name);
-    const bool same = bytes && SamePixels(*bytes, frames[i]);
-    if (!same)
-      std::ofstream(expected / actual, std::ios::binary)
-          .write(reinterpret_cast<const char*>(frames[i].data()), std::streamsize(frames[i].size()));
-    else
-      fs::remove(expected / actual);
-    EXPECT_TRUE(same) << GetParam() << " frame " << name << " differs; see " << actual;
-  }
+  ExpectStoredFrames(frames, expected, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, TextFrames, testing::ValuesIn(TextGames()));
