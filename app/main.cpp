@@ -14,9 +14,9 @@
 
 #include "command_line.h"
 #include "core/engine.h"
-#include "core/messages.h"
+#include "script/messages.h"
 #include "core/startup.h"
-#include "core/variables.h"
+#include "script/variables.h"
 #include "platform/codepage.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless_backend.h"

@@ -14,6 +14,7 @@
 
 #include "audio/channels.h"
 #include "audio/mixer.h"
+#include "audio/sound_buffers.h"
 #include "bench_support.h"
 #include "core/engine.h"
 #include "platform/headless/headless_backend.h"

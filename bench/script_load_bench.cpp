@@ -9,9 +9,9 @@
 
 #include "bench_support.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/script_loader.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/script_loader.h"
 #include "platform/headless/headless_backend.h"
 
 namespace korv::bench {

@@ -7,7 +7,8 @@
 
 #include "bench_support.h"
 #include "core/engine.h"
-#include "core/settings.h"
+#include "core/engine.h"
+#include "core/startup.h"
 #include "graphics/stage.h"
 #include "platform/headless/headless_backend.h"
 #include "text/message_window.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/script_keys.h"
+#include "script/script_keys.h"
 #include "platform/files.h"
 
 namespace {

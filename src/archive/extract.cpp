@@ -11,7 +11,7 @@
 #include "archive/lzss.h"
 #include "archive/simple_archive.h"
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
 

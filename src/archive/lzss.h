@@ -2,19 +2,14 @@
 // one flag bit per token in a continuous bit stream.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-namespace korv {
+#include "archive/archive_state.h"
 
-// Bytes 239 … 255 carry over from one decode to the next, so the window lives with the
-// archives of the engine.
-struct LzssWindow {
-  std::array<std::uint8_t, 256> bytes{};
-};
+namespace korv {
 
 // Decodes the input (the entry's stored bytes) and appends to out, stopping at the end of the
 // input or once out holds outputLimit bytes. A token cut short by the end is dropped.

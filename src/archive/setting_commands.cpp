@@ -2,7 +2,7 @@
 #include "archive/archive.h"
 #include "archive/archive_commands.h"
 #include "archive/kpa_index.h"
-#include "core/readers.h"
+#include "script/readers.h"
 #include "plugin/plugin_cache.h"
 
 namespace korv {

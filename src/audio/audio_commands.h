@@ -13,4 +13,14 @@ extern const std::span<const CommandEntry> kAudioCommands;
 void cmd_voicevol(Engine& engine);
 void cmd_sevol(Engine& engine);
 
+// Definition-block settings
+void cmd_defvoicevol(Engine&);
+void cmd_defsevol(Engine&);
+void cmd_defbgmvol(Engine&);
+void cmd_defmp3vol(Engine&);
+void cmd_dsound(Engine&);
+void cmd_nodv(Engine&);
+void cmd_mode_wave_demo(Engine&);
+void cmd_soundpressplgin(Engine&);
+
 }  // namespace korv

@@ -7,7 +7,7 @@
 #include "audio/sound_decode.h"
 #include "core/engine.h"
 #include "platform/files.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "plugin/plugin_cache.h"
 
 namespace korv {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "audio/channel_support.h"
+#include "audio/mixer.h"
+#include "audio/sound_buffers.h"
+#include "audio/sound_libraries.h"
 #include "core/engine.h"
 
 namespace korv {

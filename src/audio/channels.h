@@ -8,71 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "audio/mixer.h"
-#include "audio/sound_buffers.h"
-#include "audio/sound_libraries.h"
-#include "core/settings.h"
 
 namespace korv {
 
 struct Engine;
-
-inline constexpr int kSoundChannels = 50;  // 0 voice, 1 … 49 effects
-inline constexpr int kMusicLibraryChannel = 99;
-
-enum class MusicRoute { kNone, kLibrary, kMedia };
-
-struct Channels {
-  int fadeOutMs = 0;    // music fade-out time
-  int cdFadeOutMs = 0;  // CD fade-out time
-  int fadeInMs = 0;     // music fade-in time
-  SoundSettings settings;  // the voice, effect and music attenuations live here
-
-  Mixer mixer;
-  SoundBufferTable buffers;
-  SoundLibraries libraries;
-
-  // Music.
-  std::string musicName;  // as written, for save files
-  bool musicLoop = false;
-  bool musicSave = false;
-  bool musicIsVoice = false;  // set by the mv shorthand, never cleared
-  MusicRoute musicRoute = MusicRoute::kNone;
-  int savedMusicAttenuation = 0;  // what ducking returns to
-  std::filesystem::path musicTemporary;
-  // Loop music: state 0 off, 1 intro playing, 2 loop part playing.
-  std::string loopIntroName, loopPartName;
-  int loopMusicState = 0;
-  std::filesystem::path loopIntroTemporary, loopPartTemporary;
-  // Wave.
-  std::string waveName;
-  bool waveLoop = false;
-  bool waveIsVoice = false;
-  std::filesystem::path waveTemporary;
-  // MIDI.
-  std::string midiName;
-  bool midiLoop = false;
-  std::filesystem::path midiTemporary;
-  // CD (track files cd/trackNN.* in the game folder).
-  int cdTrack = -1;
-  bool cdLoop = false;
-  int cdStoppedTicks = 0;
-  int cdVolume = 65535;  // the CD line's volume control, 0 … 65535
-  int cdRestoreVolume = -1;
-  // Sound channels.
-  std::array<bool, kSoundChannels> toLibrary{};
-  std::array<bool, kSoundChannels> channelLoop{};
-  std::array<std::string, kSoundChannels> channelNames;  // the last sound loaded there
-
-  int duckingMode = 0;  // bgmdownmode
-  bool fading = false;  // a fade runs: the audio thread leaves the music level alone
-  std::uint32_t lastDuckMs = 0;
-  bool audioThreadStarted = false;
-  // Player settings (menus, environment data).
-  bool wavesOff = false;
-  bool cdAudioOff = false;
-  bool moviePlaying = false;  // a movie's sound owns the music level meanwhile
-};
 
 // Stops every channel; withEffects also stops looping waves and looping sound channels
 // (one-shot waves and effects play on).

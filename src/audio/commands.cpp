@@ -5,10 +5,11 @@
 
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
-#include "core/error.h"
-#include "core/readers.h"
-#include "core/setting_args.h"
-#include "core/targets.h"
+#include "script/error.h"
+#include "script/readers.h"
+#include "script/setting_args.h"
+#include "script/targets.h"
+#include "script/variables.h"
 
 namespace korv {
 
@@ -238,6 +239,15 @@ constexpr CommandEntry kTable[] = {
     {"wave", cmd_wave},
     {"waveloop", cmd_waveloop},
     {"wavestop", cmd_wavestop},
+    // Definition-block settings
+    {"defbgmvol", cmd_defbgmvol},
+    {"defmp3vol", cmd_defmp3vol},
+    {"defsevol", cmd_defsevol},
+    {"defvoicevol", cmd_defvoicevol},
+    {"dsound", cmd_dsound},
+    {"mode_wave_demo", cmd_mode_wave_demo},
+    {"nodv", cmd_nodv},
+    {"soundpressplgin", cmd_soundpressplgin},
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "audio/channel_support.h"
 #include "audio/channels.h"
+#include "audio/mixer.h"
+#include "audio/sound_buffers.h"
+#include "audio/sound_libraries.h"
 #include "core/engine.h"
 
 namespace korv {

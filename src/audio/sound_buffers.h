@@ -9,21 +9,6 @@ namespace korv {
 
 struct Engine;
 
-struct SoundSlot {
-  int attenuation = 0;  // 0 … 100, the last level given
-  bool exists = false;  // holds a loaded sound
-  bool loop = false;    // last started looping
-  bool playing = false; // started and not stopped since
-};
-
-struct SoundBufferTable {
-  static constexpr int kSlots = 52;
-  static constexpr int kVoiceSlot = 0, kIntroSlot = 50, kLoopSlot = 51;
-  bool initialised = false;  // the device is open
-  bool deviceMissing = false;  // opening failed once: the run stays silent
-  std::array<SoundSlot, kSlots> slots;
-};
-
 // Hundredths of a decibel for an attenuation: −10000 for 100, −25 × attenuation otherwise.
 int AttenuationToLevel(int attenuation);
 

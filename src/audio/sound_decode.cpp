@@ -8,7 +8,7 @@
 #include "audio/sound_libraries.h"
 #include "audio/wav_reader.h"
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "platform/media_decode.h"
 
 namespace korv {

@@ -6,6 +6,7 @@
 
 #include "audio/channel_support.h"
 #include "audio/channels.h"
+#include "audio/sound_buffers.h"
 #include "audio/sound_decode.h"
 #include "core/engine.h"
 #include "platform/media_decode.h"

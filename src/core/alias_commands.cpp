@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/messages.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/messages.h"
+#include "script/readers.h"
+#include "script/variables.h"
 
 namespace korv {
 namespace {

@@ -1,4 +1,4 @@
-// numalias, stralias, dim and intlimit, plus the limits of the array table they enforce.
+// numalias, stralias, dim and intlimit.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,6 @@
 namespace korv {
 
 struct Engine;
-
-inline constexpr int kMaxArrays = 4096;
-inline constexpr int kMaxArrayDimensions = 20;
-// Far beyond any game; keeps a typing slip in a dim from exhausting memory.
-inline constexpr std::int64_t kMaxArrayElements = std::int64_t{1} << 24;
-inline constexpr std::int64_t kMaxTotalArrayElements = kMaxArrayElements * 4;
 
 void cmd_numalias(Engine& engine);
 void cmd_stralias(Engine& engine);

@@ -5,11 +5,12 @@
 #include <limits>
 
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "core/general_commands.h"
 #include "core/random.h"
-#include "core/readers.h"
-#include "core/targets.h"
+#include "script/readers.h"
+#include "script/targets.h"
+#include "script/variables.h"
 
 namespace korv {
 namespace {

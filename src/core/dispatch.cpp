@@ -6,12 +6,14 @@
 #include "archive/archive_commands.h"
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/readers.h"
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "persist/persist_commands.h"
+#include "plugin/plugin_commands.h"
 #include "text/text_commands.h"
 
 namespace korv {
@@ -22,9 +24,10 @@ namespace {
 class CommandMap {
  public:
   CommandMap() {
-    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands, kHostCommands,
+    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands,    kHostCommands,
                                                             kArchiveCommands, kGraphicsCommands,
-                                                            kAudioCommands, kTextCommands};
+                                                            kAudioCommands,   kTextCommands,
+                                                            kPersistCommands, kPluginCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

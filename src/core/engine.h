@@ -1,34 +1,30 @@
 // The engine: the one place where every record of a run lives. A test makes a fresh Engine
-// over the headless platform; subsystems reach each other through it.
+// over the headless platform; subsystems reach each other through it. Only the records'
+// headers are included here: a file that calls a subsystem includes that subsystem's header.
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <span>
 #include <string_view>
 
-#include "archive/archive.h"
-#include "audio/channels.h"
-#include "core/control.h"
-#include "core/general_state.h"
-#include "core/script.h"
-#include "core/startup_state.h"
-#include "core/variables.h"
-#include "graphics/image_loader.h"
-#include "graphics/selection.h"
-#include "graphics/stage.h"
-#include "host/host.h"
-#include "persist/persist.h"
-#include "platform/platform.h"
-#include "plugin/plugin_cache.h"
-#include "text/glyphs.h"
-#include "text/message_window.h"
-#include "text/page_log.h"
-#include "text/waits.h"
+#include "archive/archive_state.h"
+#include "audio/audio_state.h"
+#include "core/core_state.h"
+#include "graphics/graphics_state.h"
+#include "host/host_state.h"
+#include "persist/persist_state.h"
+#include "plugin/plugin_state.h"
+#include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace korv {
 
+struct Platform;
+
 struct Engine {
-  explicit Engine(Platform& platform) : platform(platform) {}
+  // Also connects the stage to the layers drawn above it (core/engine.cpp).
+  explicit Engine(Platform& platform);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 

@@ -6,10 +6,10 @@
 
 #include "archive/archive.h"
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "core/general_commands.h"
-#include "core/readers.h"
-#include "core/targets.h"
+#include "script/readers.h"
+#include "script/targets.h"
 #include "platform/files.h"
 
 namespace korv {

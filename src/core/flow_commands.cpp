@@ -1,9 +1,9 @@
 // Jumps: goto, gosub, return, noreturn, jumpf, jumpb, skip, tablegoto.
 #include "core/core_commands.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/readers.h"
 #include "text/message_window.h"
 
 namespace korv {

@@ -1,4 +1,5 @@
 // Ending, resetting and restarting the game: end, reset, definereset, game.
+#include "audio/channels.h"
 #include "core/core_commands.h"
 #include "core/engine.h"
 #include "core/startup.h"

@@ -2,12 +2,16 @@
 
 #include "core/dispatch.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/lead_byte.h"
-#include "core/readers.h"
+#include "persist/persist.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/lead_byte.h"
+#include "script/readers.h"
 #include "core/startup.h"
+#include "script/variables.h"
+#include "text/message_window.h"
 #include "text/page_log.h"
+#include "text/waits.h"
 
 namespace korv {
 namespace {

@@ -3,9 +3,10 @@
 
 #include "core/core_commands.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/readers.h"
+#include "script/variables.h"
 
 namespace korv {
 namespace {

@@ -5,14 +5,23 @@
 #include <memory>
 #include <sstream>
 
+#include "archive/archive.h"
+#include "audio/channels.h"
+#include "core/csv_file.h"
 #include "core/engine.h"
-#include "core/error.h"
+#include "graphics/image_loader.h"
+#include "graphics/stage.h"
+#include "host/host.h"
+#include "script/error.h"
 #include "core/interpreter.h"
-#include "core/labels.h"
-#include "core/script_loader.h"
+#include "script/labels.h"
+#include "script/script_loader.h"
 #include "persist/environment.h"
 #include "persist/global_data.h"
 #include "platform/files.h"
+#include "text/message_window.h"
+#include "text/page_log.h"
+#include "text/waits.h"
 
 namespace korv {
 namespace {

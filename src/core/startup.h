@@ -9,9 +9,9 @@ namespace korv {
 struct Engine;
 struct Platform;
 
-// The window's 30 ms housekeeping timer.
-inline constexpr int kHousekeepingTimer = 1;
-inline constexpr int kHousekeepingIntervalMs = 30;
+// Puts the settings restored by each pass back to their start values; called after the
+// script is loaded (the standing-character positions follow its screen size).
+void RestorePassSettings(Engine& engine);
 
 // Puts the run-time state back to a new game and jumps to the label "start".
 void EngineReset(Engine& engine);

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "core/general_commands.h"
 #include "core/interpreter.h"
-#include "core/lead_byte.h"
-#include "core/readers.h"
-#include "core/targets.h"
+#include "script/lead_byte.h"
+#include "script/readers.h"
+#include "script/targets.h"
 
 namespace korv {
 

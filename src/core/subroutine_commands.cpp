@@ -2,9 +2,11 @@
 // textgosub, pretextgosub, loadgosub, rgosub, texec.
 #include "core/core_commands.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/readers.h"
+#include "script/variables.h"
+#include "text/message_window.h"
 #include "text/page_log.h"
 
 namespace korv {

@@ -7,15 +7,16 @@
 #include <system_error>
 
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "core/general_commands.h"
-#include "core/readers.h"
+#include "script/readers.h"
 #include "core/startup.h"
-#include "core/targets.h"
+#include "script/targets.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/local_time.h"
 #include "platform/registry_file.h"
+#include "script/variables.h"
 
 namespace korv {
 namespace {

@@ -1,9 +1,9 @@
 // Click and timer traps: trap, trap2, lr_trap, lr_trap2, r_trap, timertrap, lr_trap_value.
 #include "core/core_commands.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/readers.h"
 
 namespace korv {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/engine.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
-#include "graphics/stage_links.h"
+#include "graphics/stage.h"
 
 namespace korv {
 

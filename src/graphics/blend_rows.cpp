@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

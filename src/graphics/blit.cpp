@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "graphics/blend_rows.h"
 #include "graphics/blit_pixels.h"
 

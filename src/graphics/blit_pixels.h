@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "graphics/surface.h"
 
 namespace korv::blit {

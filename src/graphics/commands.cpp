@@ -52,6 +52,21 @@ constexpr CommandEntry kTable[] = {
     {"vsp", cmd_vsp},
     {"windoweffect", cmd_windoweffect},
     {"yugami", cmd_flushout},
+    // Definition-block settings
+    {"bgalia", cmd_bgalia},
+    {"btnnowindowerase", cmd_btnnowindowerase},
+    {"createdummy", cmd_createdummy},
+    {"effectblank", cmd_effectblank},
+    {"effectcut", cmd_effectcut},
+    {"humanpos", cmd_humanpos},
+    {"humanz", cmd_humanz},
+    {"mode_orla", cmd_mode_orla},
+    {"mode_velin", cmd_mode_velin},
+    {"noteraseman", cmd_noteraseman},
+    {"underline", cmd_underline},
+    {"useescspc", cmd_useescspc},
+    {"usewheel", cmd_usewheel},
+    {"windowback", cmd_windowback},
 };
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "core/engine.h"
 #include "graphics/blit.h"
-#include "graphics/stage_links.h"
 
 namespace korv {
 namespace {
@@ -69,11 +68,16 @@ void DrawSprites(Engine& engine, int from, int to, const Rect& r) {
     SpriteSlot& slot = stage.sprites[n];
     if (slot.tag.empty() || !slot.visible) continue;
     if (const auto layer = LayerOfTag(slot.tag)) {
-      DrawLayer(engine, *layer, stage.workFrame, Rect{r.left, r.top, r.right + 1, r.bottom + 1});
+      if (const auto draw = stage.hooks.drawLayer)
+        draw(engine, *layer, stage.workFrame, Rect{r.left, r.top, r.right + 1, r.bottom + 1});
       continue;
     }
     BlitSprite(slot.surface, stage.workFrame, r, slot.x, slot.y);
   }
+}
+
+void DrawMessageWindowLayer(Engine& engine, const Rect& r) {
+  if (const auto draw = engine.stage.hooks.drawMessageWindow) draw(engine, r);
 }
 
 int PositionOfLetter(char c) {
@@ -146,12 +150,14 @@ void ComposeFrame(Engine& engine, std::optional<Rect> rect) {
   const bool windowBehind = stage.settings.windowBack;
   if (windowBehind) {
     ApplyColourFilters(stage.filters, work, r);
-    if (MessageWindowShown(engine)) DrawMessageWindowOnStage(engine, r);
+    DrawMessageWindowLayer(engine, r);
   }
   if (!stage.allSpriteHide) DrawSprites(engine, humanz, 0, r);
   if (!windowBehind) ApplyColourFilters(stage.filters, work, r);
-  if (!(stage.settings.modeOrla && stage.menuScreenShown)) DrawStageOverlays(engine, r);
-  if (!windowBehind && MessageWindowShown(engine)) DrawMessageWindowOnStage(engine, r);
+  const auto drawOverlays = stage.hooks.drawOverlays;
+  if (drawOverlays != nullptr && !(stage.settings.modeOrla && stage.menuScreenShown))
+    drawOverlays(engine, r);
+  if (!windowBehind) DrawMessageWindowLayer(engine, r);
 }
 
 }  // namespace korv

@@ -1,7 +1,7 @@
 // effect, windoweffect, seteffectspeed, geteffectspeed.
-#include "core/error.h"
-#include "core/readers.h"
-#include "core/targets.h"
+#include "script/error.h"
+#include "script/readers.h"
+#include "script/targets.h"
 #include "graphics/graphics_commands.h"
 
 namespace korv {

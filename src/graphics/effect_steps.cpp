@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "graphics/blend_rows.h"
 #include "graphics/blit.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "graphics/effect_steps.h"
 #include "graphics/image_loader.h"
 

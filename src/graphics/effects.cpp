@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/readers.h"
 #include "graphics/compose.h"
 #include "graphics/effect_steps.h"
 #include "graphics/effect_transitions.h"
-#include "graphics/stage_links.h"
+#include "graphics/stage.h"
 #include "plugin/plugin_cache.h"
 
 namespace korv {

@@ -61,4 +61,20 @@ void cmd_quakex(Engine&);
 void cmd_quakey(Engine&);
 void cmd_flushout(Engine&);
 
+// Definition-block settings
+void cmd_windowback(Engine&);
+void cmd_humanz(Engine&);
+void cmd_humanpos(Engine&);
+void cmd_underline(Engine&);
+void cmd_bgalia(Engine&);
+void cmd_noteraseman(Engine&);
+void cmd_effectblank(Engine&);
+void cmd_effectcut(Engine&);
+void cmd_createdummy(Engine&);
+void cmd_usewheel(Engine&);
+void cmd_useescspc(Engine&);
+void cmd_btnnowindowerase(Engine&);
+void cmd_mode_velin(Engine&);
+void cmd_mode_orla(Engine&);
+
 }  // namespace korv

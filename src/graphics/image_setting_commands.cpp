@@ -1,5 +1,5 @@
 // transmode, jpegmode, noloaderror, spi, filelog.
-#include "core/readers.h"
+#include "script/readers.h"
 #include "graphics/graphics_commands.h"
 #include "plugin/plugin_cache.h"
 

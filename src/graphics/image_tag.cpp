@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/readers.h"
 
 namespace korv {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/readers.h"
+#include "graphics/stage.h"
+#include "script/readers.h"
 #include "graphics/blit.h"
 #include "graphics/effect_transitions.h"
 #include "graphics/graphics_commands.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error.h"
-#include "core/readers.h"
-#include "core/targets.h"
+#include "graphics/surface.h"
+#include "script/error.h"
+#include "script/readers.h"
+#include "script/targets.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
-#include "graphics/stage_links.h"
+#include "graphics/stage.h"
 
 namespace korv {
 namespace {

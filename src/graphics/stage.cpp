@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/engine.h"
+#include "graphics/surface.h"
 
 namespace korv {
 
@@ -127,6 +128,20 @@ std::optional<int> LayerOfTag(const std::string& tag) {
   const char* begin = tag.data() + 1;
   std::from_chars(begin, tag.data() + tag.size(), layer);
   return layer;
+}
+
+void HideMessageWindowForStage(Engine& engine) {
+  if (const auto hide = engine.stage.hooks.hideMessageWindow) hide(engine);
+}
+
+bool SkipActive(Engine& engine) {
+  const auto skipping = engine.stage.hooks.skipping;
+  return skipping != nullptr && skipping(engine);
+}
+
+bool TickLayer(Engine& engine, int layer, std::uint32_t now) {
+  const auto tick = engine.stage.hooks.tickLayer;
+  return tick != nullptr && tick(engine, layer, now);
 }
 
 }  // namespace korv

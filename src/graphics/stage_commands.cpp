@@ -9,15 +9,15 @@
 
 #include "archive/archive.h"
 #include "archive/archive_files.h"
-#include "core/error.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/readers.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/cursor_file.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
-#include "graphics/stage_links.h"
+#include "graphics/stage.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -102,7 +102,7 @@ std::optional<int> PositionLetter(const std::string& word) {
 }
 
 void HideUnlessEraseMode2(Engine& engine) {
-  if (MessageWindowEraseMode(engine) != 2) HideMessageWindowForStage(engine);
+  if (engine.text.settings.eraseMode != 2) HideMessageWindowForStage(engine);
 }
 
 }  // namespace

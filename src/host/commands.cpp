@@ -1,8 +1,9 @@
-// The host's command table: display modes and the window size.
+// The host's commands: display modes, the window size, and the menu and dialog settings.
 #include "core/engine.h"
-#include "core/readers.h"
-#include "core/targets.h"
-#include "core/variables.h"
+#include "script/readers.h"
+#include "script/setting_args.h"
+#include "script/targets.h"
+#include "script/variables.h"
 #include "host/host.h"
 
 namespace korv {
@@ -35,11 +36,41 @@ void cmd_getwindowsize(Engine& engine) {
   ApplyLimits(engine.vars);
 }
 
+// Definition-block settings of the menus and dialogs.
+
+void cmd_versionstr(Engine& engine) { ReadTexts(engine, engine.host.settings.versionTexts); }
+
+void cmd_settextspeed(Engine& engine) {
+  HostSettings& host = engine.host.settings;
+  host.textSpeedMin = EvalNumber(engine);
+  ExpectComma(engine);
+  host.textSpeedMax = EvalNumber(engine);
+}
+
+void cmd_menuselectcolor(Engine& engine) {
+  ReadColours(engine, engine.host.settings.menuSelectColours, Msg::kBadMenuselectcolor);
+}
+
+void cmd_menuselectvoice(Engine& engine) {
+  ReadTexts(engine, engine.host.settings.menuSelectVoices);
+}
+
+void cmd_rmode(Engine& engine) { engine.host.settings.rightClickOn = EvalNumber(engine) != 0; }
+
+void cmd_delbgmvol(Engine& engine) { engine.host.settings.noMusicVolume = true; }
+
 constexpr CommandEntry kTable[] = {
     {"getwindowsize", cmd_getwindowsize},
     {"menu_full", cmd_menu_full},
     {"menu_window", cmd_menu_window},
     {"minimizewindow", cmd_minimizewindow},
+    // Definition-block settings
+    {"delbgmvol", cmd_delbgmvol},
+    {"menuselectcolor", cmd_menuselectcolor},
+    {"menuselectvoice", cmd_menuselectvoice},
+    {"rmode", cmd_rmode},
+    {"settextspeed", cmd_settextspeed},
+    {"versionstr", cmd_versionstr},
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // then the window.
 #include "audio/channels.h"
 #include "core/engine.h"
-#include "core/startup.h"
 #include "host/host.h"
 #include "persist/global_data.h"
 

@@ -2,9 +2,10 @@
 // and the interpreter act on them.
 #include "audio/channels.h"
 #include "core/engine.h"
-#include "core/messages.h"
+#include "script/messages.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "text/waits.h"
 
 namespace korv {
 namespace {

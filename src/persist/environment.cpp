@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/channels.h"
 #include "core/engine.h"
-#include "host/host.h"
 #include "platform/files.h"
 
 namespace korv {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/variables.h"
+#include "script/variables.h"
 
 namespace korv {
 

@@ -1,8 +1,8 @@
 #include "plugin/plugin_cache.h"
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/readers.h"
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
 

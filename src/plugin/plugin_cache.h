@@ -1,35 +1,15 @@
 // The plug-in library cache: every plug-in entry point of every kind is looked up here.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plugin/plugin_state.h"
+
 namespace korv {
 
 struct Engine;
-
-// 256 slots of (library name as the script wrote it, loaded library). A name is stored even
-// when loading fails, so a failed load is not retried; libraries stay loaded until the
-// engine goes.
-struct PluginLibraryCache {
-  static constexpr int kSlots = 256;
-  struct Slot {
-    std::string name;  // empty = free
-    void* library = nullptr;
-  };
-  std::array<Slot, kSlots> slots;
-
-  PluginLibraryCache() = default;
-  PluginLibraryCache(const PluginLibraryCache&) = delete;
-  PluginLibraryCache& operator=(const PluginLibraryCache&) = delete;
-  ~PluginLibraryCache();
-};
-
-struct Plugins {
-  PluginLibraryCache libraries;
-};
 
 // The entry point `entry` of the library a script names ("foo.dll", "sub\foo.dll"): names are
 // compared byte for byte; the library is "foo.so" in the game folder, else in the engine's

@@ -8,9 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "core/engine.h"
 #include "graphics/stage.h"
+#include "graphics/surface.h"
 
 namespace korv {
 namespace {

@@ -1,11 +1,9 @@
-#include <array>
-
 #include "text/text_commands.h"
 
 namespace korv {
 namespace {
 
-constexpr auto kTable = std::to_array<CommandEntry>({
+constexpr CommandEntry kTable[] = {
     // Message window
     {"br", cmd_br},
     {"checkpage", cmd_checkpage},
@@ -72,12 +70,25 @@ constexpr auto kTable = std::to_array<CommandEntry>({
     {"lookbackon", cmd_lookbackon},
     {"lookbackvoice", cmd_lookbackvoice},
     {"rlookback", cmd_rlookback},
-    {"", nullptr},
-});
+    // Definition-block settings
+    {"addkinsoku", cmd_addkinsoku},
+    {"clickskippage", cmd_clickskippage},
+    {"clickstr", cmd_clickstr},
+    {"clickvoice", cmd_clickvoice},
+    {"ctrlalt", cmd_ctrlalt},
+    {"defaultfont", cmd_defaultfont},
+    {"defaultspeed", cmd_defaultspeed},
+    {"lookbacksp", cmd_lookbacksp},
+    {"maxkaisoupage", cmd_maxkaisoupage},
+    {"mode_ext", cmd_mode_ext},
+    {"selectcolor", cmd_selectcolor},
+    {"selectvoice", cmd_selectvoice},
+    {"setkinsoku", cmd_setkinsoku},
+    {"windowchip", cmd_windowchip},
+};
 
 }  // namespace
 
-// The last row only keeps the table non-empty while it is being filled.
-const std::span<const CommandEntry> kTextCommands{kTable.data(), kTable.size() - 1};
+const std::span<const CommandEntry> kTextCommands{kTable};
 
 }  // namespace korv

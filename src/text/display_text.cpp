@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/lead_byte.h"
-#include "core/readers.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/lead_byte.h"
+#include "script/readers.h"
 #include "graphics/animation.h"
 #include "graphics/stage.h"
+#include "script/setting_args.h"
 #include "text/cell_drawing.h"
 #include "text/message_window.h"
 #include "text/page_log.h"

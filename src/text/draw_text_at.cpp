@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "core/engine.h"
 #include "graphics/compose.h"
 #include "graphics/stage.h"

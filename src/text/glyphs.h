@@ -34,15 +34,6 @@ struct GlyphCoverage {
 
 inline int ExpandedRowBytes(int width) { return 3 * (width + 2); }
 
-class GlyphCache;
-
-// One per engine (engine.glyphs); owns the cache and the supersampling scratch.
-struct Glyphs {
-  Glyphs();
-  ~Glyphs();
-  std::unique_ptr<GlyphCache> cache;
-};
-
 // The coverage of the cell's two bytes (a double-byte character or two single-byte ones; a
 // lone byte is drawn alone). Valid until the next call. Without a font service: all zero.
 GlyphCoverage CellCoverage(Engine& engine, const GlyphStyle& style, std::string_view cell);

@@ -10,6 +10,7 @@
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
+#include "text/message_window.h"
 #include "text/wait_support.h"
 
 namespace korv {

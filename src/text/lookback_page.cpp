@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/lead_byte.h"
+#include "script/lead_byte.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
 #include "text/lookback.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/lead_byte.h"
+#include "script/error.h"
+#include "script/lead_byte.h"
 #include "graphics/blend_rows.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"

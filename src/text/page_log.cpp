@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "core/lead_byte.h"
+#include "script/lead_byte.h"
 #include "graphics/image_loader.h"
 
 namespace korv {

@@ -8,32 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "text/text_state.h"
 
 namespace korv {
 
 struct Engine;
-
-inline constexpr int kPageLogCapacity = 5000;  // bytes of the current page
-
-// The lookback buttons, in the order lookbackbutton takes them.
-enum LookbackButton { kUpHighlighted = 0, kUpNormal = 1, kDownHighlighted = 2, kDownNormal = 3 };
-
-struct LookbackLook {
-  std::int32_t colour = 0xFFFF40;  // red × 65536 + green × 256 + blue
-  std::array<Surface, 4> buttons;
-  std::array<bool, 4> buttonGiven{};  // set by lookbackbutton; the defaults leave it alone
-  std::string pageTurnVoice;          // lookbackvoice
-};
-
-struct PageLog {
-  std::deque<std::string> pages;  // committed page texts, oldest first
-  std::deque<std::string> tags;   // the tag of every text line through pretextgosub
-  bool committed = false;         // the current buffer was committed and not written since
-  std::string current;            // the current page's text, at most kPageLogCapacity bytes
-  bool logging = true;            // lookbackon / lookbackoff
-  LookbackLook look;
-};
 
 // Appends bytes of drawn text to the current page (nothing while logging is off).
 void AppendPageLog(Engine& engine, std::string_view bytes);

@@ -1,6 +1,6 @@
 // The right-click action of the click and page waits (a right click or Escape).
 #include "core/engine.h"
-#include "core/labels.h"
+#include "script/labels.h"
 #include "text/lookback.h"
 #include "text/waits.h"
 

@@ -78,4 +78,20 @@ void cmd_lookbackon(Engine&);
 void cmd_lookbackvoice(Engine&);
 void cmd_rlookback(Engine&);
 
+// Definition-block settings
+void cmd_clickstr(Engine&);
+void cmd_clickskippage(Engine&);
+void cmd_setkinsoku(Engine&);
+void cmd_addkinsoku(Engine&);
+void cmd_defaultfont(Engine&);
+void cmd_defaultspeed(Engine&);
+void cmd_windowchip(Engine&);
+void cmd_maxkaisoupage(Engine&);
+void cmd_lookbacksp(Engine&);
+void cmd_clickvoice(Engine&);
+void cmd_ctrlalt(Engine&);
+void cmd_mode_ext(Engine&);
+void cmd_selectcolor(Engine&);
+void cmd_selectvoice(Engine&);
+
 }  // namespace korv

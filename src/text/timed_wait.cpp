@@ -3,6 +3,7 @@
 
 #include "core/engine.h"
 #include "graphics/animation.h"
+#include "graphics/surface.h"
 #include "text/page_log.h"
 #include "text/wait_cursor.h"
 #include "text/wait_support.h"

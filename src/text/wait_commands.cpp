@@ -2,12 +2,10 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "core/readers.h"
-#include "core/startup.h"
-#include "core/targets.h"
-#include "core/variables.h"
+#include "script/readers.h"
+#include "script/targets.h"
+#include "script/variables.h"
 #include "graphics/animation.h"
-#include "host/host.h"
 #include "text/text_commands.h"
 #include "text/wait_support.h"
 #include "text/waits.h"
@@ -77,9 +75,10 @@ void cmd_clickpos(Engine& engine) {
   WaitAtMarker(engine);
   Store(engine, x, engine.host.clickX);
   Store(engine, y, engine.host.clickY);
+  // A reset chosen inside the wait: the interpreter resets before the next statement.
   if (engine.waits.resetAfterWait) {
     engine.waits.resetAfterWait = false;
-    EngineReset(engine);
+    engine.waits.resetPending = true;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "audio/channels.h"
+#include "audio/mixer.h"
 #include "core/engine.h"
 #include "graphics/animation.h"
 #include "persist/global_data.h"

@@ -6,52 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "text/text_state.h"
 
 namespace korv {
 
 struct Engine;
-
-// What the right click (or Escape) does inside a click or page wait.
-enum class RightClickMode : int {
-  kOff = -2,       // roff
-  kLookback = -1,  // rlookback
-  kErase = 0,      // hide the message window until the next click
-  kMenu = 1,       // rmenu
-  kGosub = 2,      // rgosub
-};
-
-struct AutoModeRange {
-  bool set = false;
-  std::int32_t minimum = 0, maximum = 0;
-};
-
-struct Waits {
-  bool leftClick = false;
-  bool rightClick = false;
-  bool skipMode = false;
-  bool autoMode = false;
-  bool autoClick = false;
-  bool readOnlySkip = true;  // skip mode stops at text not read before
-  bool autoModeAllowed = false;  // automode in the definition block
-  // Milliseconds; negative: −autoModeTime per cell of the last text line.
-  std::int32_t autoModeTime = 1000;
-  AutoModeRange autoModeRange;  // automode_time2: the automatic-speed dialog's limits
-  std::int32_t autoClickTime = 0;
-  bool resetPending = false;     // a reset asked for by a window event
-  bool resetAfterWait = false;   // a reset chosen inside a wait; one-shot
-  bool rightClickRunsRgosub = false;  // the right-click action calls the rgosub routine
-  RightClickMode rightClickMode = RightClickMode::kErase;  // when rgosub is not set
-  bool inSystemAction = false;        // the right-click action does not nest
-  bool waitInterrupted = false;  // the right-click action jumped away during a wait
-  bool loadDone = false;         // a system action loaded a save slot; one-shot
-  std::uint32_t timerBase = 0;   // resettimer
-  int cursorKind = 0;            // 0 none, 1 click-wait cursor, 2 page-wait cursor
-  int cursorX = 0, cursorY = 0;  // where the wait cursor is drawn
-  // The click-wait (0) and page-wait (1) cursors, and the screen under the cursor.
-  std::array<Surface, 2> cursors;
-  Surface cursorBackground;
-};
 
 // The click (cursorKind 1) or page (2) wait, or a wait without cursor (0). True when it
 // was interrupted (a jump, reset or load); the caller then ends its text line at once.

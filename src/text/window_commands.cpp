@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "core/error.h"
-#include "core/labels.h"
-#include "core/lead_byte.h"
-#include "core/readers.h"
-#include "core/startup.h"
-#include "core/targets.h"
+#include "graphics/surface.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/lead_byte.h"
+#include "script/readers.h"
+#include "script/setting_args.h"
+#include "script/targets.h"
 #include "graphics/image_loader.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
@@ -149,9 +150,10 @@ void cmd_locate(Engine& engine) {
 
 void cmd_puttext(Engine& engine) {
   DisplayText(engine, EvalString(engine));
+  // A reset chosen inside the wait: the interpreter resets before the next statement.
   if (engine.waits.resetAfterWait) {
     engine.waits.resetAfterWait = false;
-    EngineReset(engine);
+    engine.waits.resetPending = true;
   }
 }
 

@@ -16,7 +16,7 @@
 
 #include "core/dispatch.h"
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "platform/codepage.h"
 #include "platform/headless/headless_backend.h"
 #include "support/null_platform.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/alias_commands.h"
-#include "core/readers.h"
+#include "script/readers.h"
 #include "support/script_fixture.h"
 
 namespace korv {

@@ -1,4 +1,4 @@
-#include "core/readers.h"
+#include "script/readers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/alias_commands.h"
-#include "core/variables.h"
+#include "script/variables.h"
 #include "support/script_fixture.h"
 
 namespace korv {

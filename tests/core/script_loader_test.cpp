@@ -1,9 +1,9 @@
 // Reading the script files into one buffer, the header line and the error location.
 #include <gtest/gtest.h>
 
-#include "core/error.h"
-#include "core/script_keys.h"
-#include "core/script_loader.h"
+#include "script/error.h"
+#include "script/script_keys.h"
+#include "script/script_loader.h"
 #include "support/game_run.h"
 
 namespace korv::test {

@@ -106,10 +106,10 @@ const SettingCase kSettingCases[] = {
     {"Effectcut", "effectcut", [](const Engine& e) { return e.stage.settings.effectCut; }},
     {"Selectcolor", "selectcolor #123456 , #abcdef",
      [](const Engine& e) {
-       return e.stage.settings.selectColours == std::array<std::int32_t, 2>{0x123456, 0xABCDEF};
+       return e.selection.settings.colours == std::array<std::int32_t, 2>{0x123456, 0xABCDEF};
      }},
     {"Selectvoice", "selectvoice \"a\",\"b\",\"c\"",
-     [](const Engine& e) { return e.stage.settings.selectVoices[2] == "c"; }},
+     [](const Engine& e) { return e.selection.settings.voices[2] == "c"; }},
     {"Usewheel", "usewheel", [](const Engine& e) { return e.stage.settings.useWheel; }},
     {"Useescspc", "useescspc", [](const Engine& e) { return e.stage.settings.useEscSpc; }},
     {"Btnnowindowerase", "btnnowindowerase", [](const Engine& e) { return e.stage.settings.btnNoWindowErase; }},
@@ -145,7 +145,7 @@ const SettingCase kSettingCases[] = {
     {"Savename", "savename \"s\",\"l\",\"w\"",
      [](const Engine& e) { return e.persist.settings.slotWord == "w"; }},
     {"Savenumber", "savenumber 20", [](const Engine& e) { return e.persist.settings.saveNumber == 20; }},
-    {"Errorsave", "errorsave", [](const Engine& e) { return e.settings.errorSave; }},
+    {"Errorsave", "errorsave", [](const Engine& e) { return e.persist.settings.errorSave; }},
     {"Globalon", "globalon", [](const Engine& e) { return e.persist.settings.globalOn; }},
     {"Labellog", "labellog", [](const Engine& e) { return e.persist.settings.labelLogOn; }},
     {"Kidokuskip", "kidokuskip",
@@ -166,11 +166,11 @@ const SettingCase kSettingCases[] = {
      [](const Engine& e) { return e.host.settings.menuSelectVoices[6] == "7"; }},
     {"Setlayer", "setlayer 31,100,\"layer.dll/a/b\"",
      [](const Engine& e) {
-       const LayerDefinition& l = e.settings.layers[31];
+       const LayerDefinition& l = e.plugins.layers[31];
        return l.defined && l.intervalMs == 100 && l.library == "layer.dll" && l.argument == "a/b";
      }},
     {"SetlayerWithoutArgument", "setlayer 0,0,\"layer.dll\"",
-     [](const Engine& e) { return e.settings.layers[0].library == "layer.dll" && e.settings.layers[0].argument.empty(); }},
+     [](const Engine& e) { return e.plugins.layers[0].library == "layer.dll" && e.plugins.layers[0].argument.empty(); }},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, SettingTest, testing::ValuesIn(kSettingCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -260,10 +260,10 @@ TEST(SettingTest, DefineresetRestoresTheListedSettings) {
     EXPECT_TRUE(text.clickChars.empty());
     EXPECT_EQ(e.text.clickstrLines, 0);
     EXPECT_EQ(text.speeds, (std::array<int, 3>{40, 10, 0}));
-    EXPECT_EQ(e.stage.settings.selectColours, (std::array<std::int32_t, 2>{0xFFFFFF, 0xAAAAAA}));
+    EXPECT_EQ(e.selection.settings.colours, (std::array<std::int32_t, 2>{0xFFFFFF, 0xAAAAAA}));
     EXPECT_EQ(e.host.settings.menuSelectColours,
               (std::array<std::int32_t, 3>{0xFFFFFF, 0xAAAAAA, 0x555599}));
-    EXPECT_TRUE(e.stage.settings.selectVoices[0].empty());
+    EXPECT_TRUE(e.selection.settings.voices[0].empty());
     EXPECT_TRUE(text.clickVoice.empty());
     EXPECT_EQ(e.persist.settings.saveMenuTitle, Cp936("＜存档＞"));
     EXPECT_EQ(e.persist.settings.saveNumber, 9);
@@ -282,7 +282,7 @@ TEST(SettingTest, DefineresetRestoresTheListedSettings) {
     EXPECT_EQ(e.sound.settings.voiceAttenuation, 90);
     EXPECT_EQ(e.persist.settings.saveDir, "sv");
     EXPECT_EQ(e.host.settings.textSpeedMax, 2);
-    EXPECT_EQ(e.settings.layers[2].library, "l.dll");
+    EXPECT_EQ(e.plugins.layers[2].library, "l.dll");
     EXPECT_TRUE(e.settings.zenkakko);
   }, &transcript);
   EXPECT_EQ(status, 0) << transcript;

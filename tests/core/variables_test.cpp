@@ -1,4 +1,4 @@
-#include "core/variables.h"
+#include "script/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/alias_commands.h"
-#include "core/readers.h"
+#include "script/readers.h"
 #include "support/script_fixture.h"
 
 namespace korv {

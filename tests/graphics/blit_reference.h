@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/blend_table.h"
+#include "graphics/blend_table.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
 

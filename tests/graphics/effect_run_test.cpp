@@ -8,6 +8,7 @@
 #include "graphics/effects.h"
 #include "graphics/effect_steps.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/stage.h"
 #include "support/script_fixture.h"
 
 namespace korv::test {

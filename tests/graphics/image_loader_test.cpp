@@ -6,6 +6,7 @@
 #include "graphics/image_loader.h"
 #include "platform/jpeg_writer.h"
 #include "platform/png_writer.h"
+#include "script/variables.h"
 
 namespace korv::test {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "graphics/animation.h"
 #include "graphics/blit_reference.h"
+#include "graphics/stage.h"
 #include "support/script_fixture.h"
 
 namespace korv::test {

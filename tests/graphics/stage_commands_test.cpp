@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "graphics/graphics_commands.h"
+#include "graphics/stage.h"
 #include "graphics/stage_game.h"
 #include "support/script_fixture.h"
 

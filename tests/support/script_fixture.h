@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/engine.h"
-#include "core/error.h"
+#include "script/error.h"
 #include "platform/codepage.h"
 #include "support/null_platform.h"
 

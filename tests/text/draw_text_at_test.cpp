@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/engine.h"
-#include "core/settings.h"
+#include "core/engine.h"
 #include "graphics/stage.h"
 #include "platform/codepage.h"
 #include "platform/headless/headless_backend.h"

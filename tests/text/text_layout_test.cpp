@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/dispatch.h"
-#include "core/settings.h"
+#include "core/engine.h"
+#include "core/startup.h"
 #include "graphics/stage.h"
 #include "support/script_fixture.h"
 #include "text/message_window.h"

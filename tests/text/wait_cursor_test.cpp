@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "graphics/surface.h"
 #include "support/null_platform.h"
 #include "text/wait_cursor.h"
 

@@ -1,0 +1,17 @@
+#include "core/engine.h"
+
+#include "text/message_window.h"
+#include "text/waits.h"
+
+namespace korv {
+
+Engine::Engine(Platform& platform) : platform(platform) {
+  StageHooks& hooks = stage.hooks;
+  hooks.drawMessageWindow = [](Engine& engine, const Rect& rect) {
+    if (engine.text.drawInComposition) DrawMessageWindow(engine, rect);
+  };
+  hooks.hideMessageWindow = [](Engine& engine) { HideMessageWindow(engine); };
+  hooks.skipping = [](Engine& engine) { return engine.waits.skipMode || SkipKeyHeld(engine); };
+}
+
+}  // namespace korv

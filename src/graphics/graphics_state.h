@@ -1,0 +1,186 @@
+// The records of the pictures and the stage: the Surface (a picture with its tag,
+// transparency, cells and animation), the screen-sized frames, the background, the three
+// standing characters, the sprite table, the colour filters, the effect table and the
+// accumulated dirty rectangle; the picture loader's settings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korv {
+
+enum class TransparencyMode : std::int32_t {
+  kLeftUp = 0,    // pixels equal to the top-left pixel are transparent
+  kAlpha = 1,     // each cell is a colour half and a mask half (blue byte: 255 = transparent)
+  kKey = 2,       // a key colour (24-bit) or a key palette index (8-bit)
+  kCopy = 3,      // opaque
+  kRightUp = 4,   // pixels equal to the top-right pixel are transparent
+};
+
+enum class AnimationMode : std::int32_t { kLoop = 0, kOnce = 1, kBounce = 2, kNone = 3 };
+
+// An interval that never advances the cell.
+inline constexpr std::int32_t kNoAdvance = 0xFFFFFF;
+// The longest tag a Surface remembers (the rest of a 512-byte field is its terminator).
+inline constexpr std::size_t kMaxTagLength = 511;
+
+struct Surface {
+  std::string tag;  // the image tag last loaded; empty for pictures made otherwise
+  std::uint32_t animStart = 0;
+  std::int32_t animStep = 1;
+  std::int32_t keyRed = 0, keyGreen = 0, keyBlue = 0;
+  std::int32_t keyIndex = 0;
+  bool isText = false;
+  TransparencyMode transparency = TransparencyMode::kCopy;
+  std::int32_t alpha = -1;  // −1: drawn without blending
+  std::int32_t cell = 0;
+  std::int32_t cellCount = 1;
+  std::int32_t interval = 0;  // −1: cellIntervals holds one time per cell
+  std::vector<std::int32_t> cellIntervals;
+  AnimationMode animMode = AnimationMode::kLoop;
+
+  // The bitmap: no pixels while empty.
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 24;  // 1, 4, 8, 16, 24 or 32 as delivered; 24 for engine-made pictures
+  int stride = 0;         // bytes per row
+  int compression = 0;    // the bitmap file's compression field (pixels zero unless 0)
+  std::vector<std::uint8_t> palette;  // 4 bytes an entry: blue, green, red, 0
+  std::vector<std::uint8_t> pixels;   // rows bottom-up
+
+  bool HasPixels() const { return width > 0 && height > 0 && !pixels.empty(); }
+  int PaletteCount() const { return static_cast<int>(palette.size() / 4); }
+  // Cell width, and the visible part of it (half in the alpha layout).
+  int CellWidth() const { return cellCount > 0 ? width / cellCount : width; }
+  int VisibleCellWidth() const {
+    return transparency == TransparencyMode::kAlpha ? CellWidth() / 2 : CellWidth();
+  }
+  // Pixel row y counted from the top.
+  std::uint8_t* RowFromTop(int y) {
+    return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+  }
+  const std::uint8_t* RowFromTop(int y) const {
+    return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+  }
+  FrameView View() const { return FrameView{pixels.data(), width, height, stride}; }
+};
+
+inline constexpr int kSpriteCount = 1000;
+inline constexpr int kEffectCount = 256;
+inline constexpr std::size_t kStageTagLength = 255;  // the tag fields hold 256 bytes
+
+struct SpriteSlot {
+  std::string tag;  // empty: a free slot; "*n": layer plug-in n
+  bool visible = false;
+  int x = 0, y = 0;
+  Surface surface;
+};
+
+enum CharacterPosition { kLeft = 0, kCentre = 1, kRight = 2 };
+
+struct StandingCharacter {
+  std::string tag;
+  int x = 0, y = 0;
+  Surface surface;
+};
+
+// An effect number's definition; kind −1 is undefined.
+struct EffectDefinition {
+  std::int32_t kind = -1;
+  std::int32_t duration = 0;
+  std::optional<std::string> image;
+};
+
+struct ColourFilters {
+  bool monochrome = false;
+  std::array<std::uint8_t, 3> tint{0, 0, 0};  // blue, green, red
+  int negative = 0;                           // 0 off, 1 before the tint, 2 after it
+};
+
+struct BackgroundArea {
+  bool on = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Stage, effects and buttons.
+struct StageSettings {
+  bool windowBack = false;
+  int humanz = 499;
+  std::array<int, 3> humanPos{160, 320, 480};  // left, centre, right (from the screen width)
+  int underline = 480;                         // the screen height
+  BackgroundArea backgroundArea;
+  bool notEraseMan = false;
+  int effectBlank = 30;
+  bool effectCut = false;
+  bool useWheel = false;
+  bool useEscSpc = false;
+  bool btnNoWindowErase = false;
+  bool modeVelin = false;
+  bool modeOrla = false;
+};
+
+struct Engine;
+
+// What the stage needs of the folders above it, connected when the Engine is made
+// (core/engine.cpp): the stage cannot call up. An empty hook does nothing.
+struct StageHooks {
+  // The message window drawn into the WorkFrame over the rectangle.
+  void (*drawMessageWindow)(Engine&, const Rect&) = nullptr;
+  // Takes the message window away before the stage changes.
+  void (*hideMessageWindow)(Engine&) = nullptr;
+  // Skip mode is on or the skip key held: effects end at once.
+  bool (*skipping)(Engine&) = nullptr;
+  // The bar and number overlays drawn into the WorkFrame.
+  void (*drawOverlays)(Engine&, const Rect&) = nullptr;
+  // A layer plug-in's Draw into the target (right and bottom exclusive), and its Timer
+  // when due (true when the layer asks for a redraw).
+  void (*drawLayer)(Engine&, int layer, Surface& target, const Rect&) = nullptr;
+  bool (*tickLayer)(Engine&, int layer, std::uint32_t now) = nullptr;
+};
+
+struct Stage {
+  Stage();
+
+  Surface displayFrame;  // what the window shows
+  Surface workFrame;     // the next frame
+  Surface background;
+  Surface scratch;  // centring backgrounds, effects
+  std::array<StandingCharacter, 3> characters;
+  std::vector<SpriteSlot> sprites;
+  Rect dirty;  // inclusive; all zero = empty
+  std::string humanOrder;
+  bool allSpriteHide = false;
+  ColourFilters filters;
+  std::string backgroundName;
+  std::array<EffectDefinition, kEffectCount> effects;
+  int effectSpeed = 0;  // 0 normal, 1 half, 2 immediate
+  EffectDefinition windowEffect;
+  bool menuScreenShown = false;  // the system menu's own screen (mode_orla)
+  std::optional<std::string> mouseCursor;  // the cursor picture's file; none: the arrow
+  StageSettings settings;
+  StageHooks hooks;
+};
+
+// Settings of the definition block (transmode, jpegmode, noloaderror, spi, filelog).
+struct ImageSettings {
+  TransparencyMode defaultTransparency = TransparencyMode::kLeftUp;  // restored each pass
+  bool jpegFallback = false;  // jpegmode: a failed load is retried as ".jpg"
+  bool noLoadError = false;   // noloaderror: missing pictures (and sounds, movies) unreported
+  bool fileLog = false;       // shown picture names go into the file log
+  std::vector<std::string> plugins;  // spi: "library|extension", lower-cased; restored each pass
+};
+
+struct Images {
+  ImageSettings settings;
+  // While the engine loads its own pictures a missing one becomes 2×2 black, silently.
+  bool loadingBuiltIn = false;
+  // Archived JPEG entries go through a temporary file once decoding them in memory failed.
+  bool jpegInMemoryFailed = false;
+};
+
+}  // namespace korv

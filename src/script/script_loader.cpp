@@ -1,0 +1,90 @@
+#include "script/script_loader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/engine.h"
+#include "script/script_keys.h"
+#include "platform/files.h"
+
+namespace korv {
+namespace {
+
+constexpr std::int32_t kNoFileEnd = 0xFFFFFF;
+
+bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
+  return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+// The runtime's string-to-integer reading: blanks, optional sign, digits; 0 when none.
+std::int32_t LeadingNumber(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  return static_cast<std::int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
+}
+
+void ReadScrambled(ScriptBuffer& buffer, GameFiles& files, const char* name,
+                   unsigned char key) {
+  buffer.sourceName = name;
+  if (auto bytes = files.ReadBinary(name)) {
+    buffer.text.reserve(bytes->size() + 5);
+    for (char c : *bytes) buffer.text += static_cast<char>(static_cast<unsigned char>(c) ^ key);
+    buffer.text += '\n';
+  }
+}
+
+void ReadPlainFiles(ScriptBuffer& buffer, GameFiles& files) {
+  std::uintmax_t total = 0;
+  for (int i = 0; i < 100; ++i) {
+    total += files.Size(std::to_string(i) + ".txt").value_or(0);
+    if (i < 10) total += files.Size("0" + std::to_string(i) + ".txt").value_or(0);
+  }
+  buffer.text.reserve(total + 110);
+  buffer.fromPlainFiles = true;
+  for (int i = 0; i < 100; ++i) {
+    auto bytes = files.ReadBinary(std::to_string(i) + ".txt");
+    if (!bytes && i < 10) bytes = files.ReadBinary("0" + std::to_string(i) + ".txt");
+    if (bytes) AppendTextMode(buffer.text, *bytes);
+    buffer.fileEnd[i] = static_cast<std::int32_t>(buffer.text.size());
+    buffer.text += '\n';
+  }
+}
+
+}  // namespace
+
+void LoadScript(Engine& engine) {
+  GameFiles& files = engine.platform.files;
+  ScriptBuffer& buffer = engine.script.buffer;
+  buffer = ScriptBuffer{};
+  engine.script.ForgetCompiledStatements();
+  buffer.fileEnd[99] = kNoFileEnd;
+
+  if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.zat"))
+    ReadScrambled(buffer, files, "korvtext.zat", kZatScriptKey);
+  else if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.dat"))
+    ReadScrambled(buffer, files, "korvtext.dat", kDatScriptKey);
+  else
+    ReadPlainFiles(buffer, files);
+  // Offsets are signed 32-bit: a script past that cannot be addressed.
+  if (buffer.text.size() >= 0x7FFFFFF0u) buffer.text.resize(0x7FFFFFF0u);
+  buffer.length = static_cast<std::int32_t>(buffer.text.size());
+
+  const std::string& text = buffer.text;
+  StartupState& startup = engine.startup;
+  struct ModeHeader { const char* text; int width, height; };
+  for (const ModeHeader& mode : {ModeHeader{";mode800", 800, 600},
+                                 ModeHeader{";mode400", 400, 300},
+                                 ModeHeader{";mode320", 320, 240}}) {
+    if (StartsWith(text, 0, mode.text)) {
+      startup.screenWidth = mode.width;
+      startup.screenHeight = mode.height;
+      engine.platform.window.SetClientSize(mode.width, mode.height);
+    }
+  }
+  if (StartsWith(text, 0, ";value"))
+    startup.globalBorder = LeadingNumber(text, 6);
+  else if (startup.screenWidth != 640 && StartsWith(text, 8, ",value"))
+    startup.globalBorder = LeadingNumber(text, 14);
+}
+
+}  // namespace korv

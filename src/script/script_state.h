@@ -1,0 +1,167 @@
+// The records of the script machinery: the loaded script and the position of execution,
+// the label table, the variables, the call stack, traps, hooks and result registers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace korv {
+
+struct Engine;
+
+// All script files concatenated, each followed by one line end, then one zero byte.
+struct ScriptBuffer {
+  std::string text;  // text[length] == 0 (std::string keeps the terminator)
+  std::int32_t length = 0;
+  std::array<std::int32_t, 100> fileEnd{};
+  bool fromPlainFiles = false;
+  std::string sourceName;  // the scrambled file read, for error locations
+
+  unsigned char At(std::int32_t offset) const {
+    return static_cast<unsigned char>(text.c_str()[offset]);
+  }
+};
+
+struct LabelTable {
+  static constexpr int kCapacity = 10000;
+  std::vector<std::pair<std::string, std::int32_t>> entries;  // lower-case name, offset
+  std::unordered_map<std::string, std::int32_t> offsets;
+};
+
+// The command found at a statement's offset, so a loop does not read and look up the same
+// name on every pass. Only built-in commands are kept; defsub and a new script clear it.
+struct CachedCommand {
+  std::int32_t offset = -1;
+  std::int32_t next = 0;  // behind the name and the blanks after it
+  void (*run)(Engine&) = nullptr;
+};
+inline constexpr std::size_t kCommandCacheSize = 4096;
+
+// A numeric expression met before at an offset, in postfix form over constants and plain
+// variables (others are never kept). Replaying it gives exactly what reading it again would.
+struct CompiledExpression {
+  static constexpr int kMaxOps = 15;
+  struct Op {
+    std::uint8_t kind;
+    std::int32_t value;  // the constant, or the variable's number
+  };
+  std::int32_t offset = -1;
+  std::int32_t end = 0;  // the cursor behind the expression
+  std::uint8_t count = 0;
+  Op ops[kMaxOps];
+};
+inline constexpr std::size_t kExpressionCacheSize = 2048;
+
+struct Script {
+  ScriptBuffer buffer;
+  std::int32_t cursor = 0;  // the ScriptCursor
+  int termNesting = 0;      // depth of the term readers, bounded so no script overflows the stack
+  LabelTable labels;
+  std::vector<std::string> userCommands;  // in declaration order, lower case
+  std::unordered_set<std::string> userCommandSet;
+  std::array<CachedCommand, kCommandCacheSize> commandCache{};
+  std::array<CompiledExpression, kExpressionCacheSize> expressionCache{};
+
+  // A new script or a new user command changes what an offset means.
+  void ForgetCompiledStatements() {
+    commandCache.fill(CachedCommand{});
+    for (CompiledExpression& expression : expressionCache) expression.offset = -1;
+  }
+};
+
+inline constexpr int kVariableCount = 4096;
+
+struct ArrayRecord {
+  std::vector<std::int32_t> elements;
+  std::vector<std::int32_t> limits;  // L1 … Ld; dimension k takes subscripts 0 … Lk
+};
+
+// A name table searched in definition order; the first entry with a name wins.
+template <typename Value>
+struct AliasTable {
+  static constexpr int kCapacity = 10000;
+  std::vector<std::pair<std::string, Value>> entries;
+  std::unordered_map<std::string, std::size_t> firstIndex;
+  const Value* Find(const std::string& name) const {
+    auto it = firstIndex.find(name);
+    return it == firstIndex.end() ? nullptr : &entries[it->second].second;
+  }
+};
+
+// FileLog / LabelLog: names in upper case with "/" turned into "\".
+struct NameLog {
+  static constexpr int kCapacity = 10000;
+  std::vector<std::string> names;
+  std::unordered_set<std::string> present;
+  std::string fileName;
+};
+
+struct Variables {
+  std::array<std::int32_t, kVariableCount> num{};
+  std::array<std::string, kVariableCount> str;
+  std::array<std::int32_t, kVariableCount> lower;
+  std::array<std::int32_t, kVariableCount> upper;
+  std::vector<int> bounded;  // numbers whose upper bound is not −1, in ascending order
+  std::map<std::int32_t, ArrayRecord> arrays;
+  AliasTable<std::int32_t> numAliases;
+  AliasTable<std::string> strAliases;
+  NameLog fileLog;
+  NameLog labelLog;
+
+  Variables() {
+    ClearLimits();
+    fileLog.fileName = "Korvflog.dat";
+    labelLog.fileName = "Korvllog.dat";
+  }
+  void ClearLimits() {
+    lower.fill(-1);
+    upper.fill(-1);
+    bounded.clear();
+  }
+};
+
+// 1000 slots shared by return frames (one offset ≥ 0) and loop frames (variable, limit,
+// step, −body offset ≤ 0 on top).
+struct CallStack {
+  static constexpr int kCapacity = 1000;
+  std::array<std::int32_t, kCapacity> slots{};
+  int count = 0;
+
+  bool Full() const { return count >= kCapacity; }
+  bool TopIsLoopFrame() const { return count > 0 && slots[count - 1] <= 0; }
+};
+
+struct Traps {
+  std::string clickLabel;  // empty = no click trap
+  int clickState = 0;      // 0 armed, 1 stopped, 2 stopped and fired meanwhile
+  bool firesInSkipMode = false;
+  bool lrFlag = false;
+  bool rFlag = false;
+  bool timerActive = false;
+  std::string timerLabel;
+  std::uint32_t deadline = 0;
+  int timerState = 0;
+  bool clickValueArmed = false;
+  int clickValueVariable = 0;
+};
+
+struct Hook {
+  bool on = false;
+  std::string label;
+};
+
+struct Hooks {
+  Hook textgosub, pretextgosub, loadgosub, rgosub;
+};
+
+struct Results {
+  std::int32_t number = 0;
+  std::string text;
+};
+
+}  // namespace korv

@@ -1,0 +1,28 @@
+// Operations on the variables: bounds, and the file and label logs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/script_state.h"
+
+namespace korv {
+
+// The limits of the array table dim enforces.
+inline constexpr int kMaxArrays = 4096;
+inline constexpr int kMaxArrayDimensions = 20;
+// Far beyond any game; keeps a typing slip in a dim from exhausting memory.
+inline constexpr std::int64_t kMaxArrayElements = std::int64_t{1} << 24;
+inline constexpr std::int64_t kMaxTotalArrayElements = kMaxArrayElements * 4;
+
+// Clamps every bounded numeric variable to its bounds.
+void ApplyLimits(Variables& vars);
+void SetLimit(Variables& vars, int number, std::int32_t low, std::int32_t high);
+
+// Log tables: the name normalised (upper case byte by byte, "/" → "\").
+std::string NormaliseLogName(std::string_view name);
+void LogAdd(NameLog& log, std::string_view name);
+bool LogContains(const NameLog& log, std::string_view name);
+
+}  // namespace korv
