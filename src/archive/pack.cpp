@@ -86,9 +86,9 @@ std::string EncodeLzss(std::span<const std::uint8_t> input) {
   return bits.Finish();
 }
 
-std::string EncodeSpbPicture(const Surface& surface) {
+std::string EncodeSpbPicture(const PixelBuffer& picture) {
   BitWriter bits;
-  const int width = surface.width, height = surface.height;
+  const int width = picture.width, height = picture.height;
   bits.Write(static_cast<std::uint32_t>(width), 16);
   bits.Write(static_cast<std::uint32_t>(height), 16);
   std::vector<std::uint8_t> walk;
@@ -96,7 +96,7 @@ std::string EncodeSpbPicture(const Surface& surface) {
   for (int channel = 0; channel < 3; ++channel) {
     walk.clear();
     for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = surface.RowFromTop(y);
+      const std::uint8_t* row = picture.RowFromTop(y);
       for (int k = 0; k < width; ++k) {
         const int x = y % 2 == 0 ? k : width - 1 - k;
         walk.push_back(row[x * 3 + channel]);

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "platform/pixel_buffer.h"
 
 namespace korv {
 
 // A stream the LZSS decoder turns back into `input`, whatever window state it starts from.
 std::string EncodeLzss(std::span<const std::uint8_t> input);
-// A 24-bit Surface as an spb picture.
-std::string EncodeSpbPicture(const Surface& surface);
+// A 24-bit picture as an spb picture.
+std::string EncodeSpbPicture(const PixelBuffer& picture);
 
 struct PackedEntry {
   std::string name;  // as stored (backslash separators)

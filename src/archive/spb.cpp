@@ -7,10 +7,10 @@ namespace korv {
 namespace {
 
 // One colour plane: the top-left value, then groups of four deltas along a serpentine walk.
-void DecodePlane(BitReader& bits, Surface& surface, int channel) {
-  const int width = surface.width, height = surface.height;
+void DecodePlane(BitReader& bits, PixelBuffer& picture, int channel) {
+  const int width = picture.width, height = picture.height;
   int x = 0, y = 0, direction = 1;
-  std::uint8_t* row = surface.RowFromTop(0) + channel;
+  std::uint8_t* row = picture.RowFromTop(0) + channel;
   std::uint32_t v = bits.Read(8);
   row[0] = static_cast<std::uint8_t>(v);
   auto step = [&] {
@@ -18,7 +18,7 @@ void DecodePlane(BitReader& bits, Surface& surface, int channel) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)) {
       x -= direction;
       direction = -direction;
-      if (++y < height) row = surface.RowFromTop(y) + channel;
+      if (++y < height) row = picture.RowFromTop(y) + channel;
     }
   };
   step();
@@ -48,12 +48,12 @@ void DecodePlane(BitReader& bits, Surface& surface, int channel) {
 
 }  // namespace
 
-bool DecodeSpbPicture(std::span<const std::uint8_t> input, Surface& surface) {
+bool DecodeSpbPicture(std::span<const std::uint8_t> input, PixelBuffer& picture) {
   BitReader bits(input);
   const int width = static_cast<int>(bits.Read(16));
   const int height = static_cast<int>(bits.Read(16));
-  if (!MakeBlankSurface(surface, width, height, 24)) return false;
-  for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, surface, channel);
+  if (!MakeBlankPixels(picture, width, height, 24)) return false;
+  for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, picture, channel);
   return true;
 }
 

@@ -32,14 +32,14 @@ bool ReadBmp(std::span<const std::uint8_t> bytes, Surface& surface) {
   if (rawHeight == INT32_MIN) return false;
   const bool topDown = rawHeight < 0;
   const int height = topDown ? -rawHeight : rawHeight;
-  if (!SurfaceSizeAllowed(width, height, bits)) return false;
+  if (!PixelSizeAllowed(width, height, bits)) return false;
   std::uint32_t paletteCount = coloursUsed;
   if (paletteCount == 0) paletteCount = bits <= 8 ? (1u << bits) : 0;
   if (paletteCount > 256) return false;  // no real bitmap has more
   const std::size_t paletteAt = kFileHeaderSize + infoSize;
   const std::size_t paletteBytes = std::size_t{paletteCount} * 4;
   if (paletteAt > bytes.size() || bytes.size() - paletteAt < paletteBytes) return false;
-  const int stride = SurfaceStride(width, bits);
+  const int stride = RowStride(width, bits);
   const std::size_t pixelBytes = static_cast<std::size_t>(stride) * height;
   const std::size_t pixelsAt = paletteAt + paletteBytes;
   if (compression == 0 && bytes.size() - pixelsAt < pixelBytes) return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
 #include "platform/platform.h"
 
 namespace korv {
@@ -29,7 +30,8 @@ inline constexpr std::int32_t kNoAdvance = 0xFFFFFF;
 // The longest tag a Surface remembers (the rest of a 512-byte field is its terminator).
 inline constexpr std::size_t kMaxTagLength = 511;
 
-struct Surface {
+// A picture: the pixels, and the record of the picture they were loaded from.
+struct Surface : PixelBuffer {
   std::string tag;  // the image tag last loaded; empty for pictures made otherwise
   std::uint32_t animStart = 0;
   std::int32_t animStep = 1;
@@ -44,30 +46,11 @@ struct Surface {
   std::vector<std::int32_t> cellIntervals;
   AnimationMode animMode = AnimationMode::kLoop;
 
-  // The bitmap: no pixels while empty.
-  int width = 0;
-  int height = 0;
-  int bitsPerPixel = 24;  // 1, 4, 8, 16, 24 or 32 as delivered; 24 for engine-made pictures
-  int stride = 0;         // bytes per row
-  int compression = 0;    // the bitmap file's compression field (pixels zero unless 0)
-  std::vector<std::uint8_t> palette;  // 4 bytes an entry: blue, green, red, 0
-  std::vector<std::uint8_t> pixels;   // rows bottom-up
-
-  bool HasPixels() const { return width > 0 && height > 0 && !pixels.empty(); }
-  int PaletteCount() const { return static_cast<int>(palette.size() / 4); }
   // Cell width, and the visible part of it (half in the alpha layout).
   int CellWidth() const { return cellCount > 0 ? width / cellCount : width; }
   int VisibleCellWidth() const {
     return transparency == TransparencyMode::kAlpha ? CellWidth() / 2 : CellWidth();
   }
-  // Pixel row y counted from the top.
-  std::uint8_t* RowFromTop(int y) {
-    return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-  }
-  const std::uint8_t* RowFromTop(int y) const {
-    return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-  }
-  FrameView View() const { return FrameView{pixels.data(), width, height, stride}; }
 };
 
 inline constexpr int kSpriteCount = 1000;

@@ -11,7 +11,7 @@ namespace korv {
 
 namespace {
 
-bool Allowed24(int width, int height) { return SurfaceSizeAllowed(width, height, 24); }
+bool Allowed24(int width, int height) { return PixelSizeAllowed(width, height, 24); }
 
 // Transparency becomes the alpha layout: each cell's colour, then its mask (blue, green and
 // red all 255 − opacity, so 255 is fully transparent).

@@ -9,12 +9,6 @@
 
 namespace korv {
 
-// ((bitsPerPixel × width + 31) / 32) × 4.
-int SurfaceStride(int width, int bitsPerPixel);
-// Whether a picture of that size may be made: sides up to 32767 and at most 256 MiB of
-// pixels, so lying headers cannot ask for more memory than any real picture needs.
-bool SurfaceSizeAllowed(int width, int height, int bitsPerPixel);
-
 // Empties the Surface and gives it zero-filled pixels of that size; the tag stays empty.
 // False (and an empty Surface) when the size is not allowed.
 bool MakeBlankSurface(Surface& surface, int width, int height, int bitsPerPixel = 24);
