@@ -10,6 +10,7 @@
 #include "core/csv_file.h"
 #include "core/engine.h"
 #include "graphics/image_loader.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "script/error.h"

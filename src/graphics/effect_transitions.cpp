@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "script/error.h"
 #include "graphics/effect_steps.h"
 #include "graphics/image_loader.h"
@@ -50,10 +51,6 @@ struct Context {
   std::uint32_t Elapsed(std::uint32_t start) { return clock.NowMs() - start; }
 };
 
-void Present(Context& c, const Surface& frame, const Rect& area) {
-  c.window.Present(frame.View(), area);
-}
-
 // 2 … 5: 1-pixel blinds in 16-pixel bands.
 void Blinds(Context& c, int kind) {
   const bool columns = kind <= 3, forward = kind == 2 || kind == 4;
@@ -62,10 +59,10 @@ void Blinds(Context& c, int kind) {
     const int k = forward ? phase : 15 - phase;
     if (columns) {
       for (int x = c.r.left + k; x <= c.r.right; x += 16)
-        Present(c, c.stage.workFrame, Rect{x, c.r.top, x, c.r.bottom});
+        PresentFrame(c.engine, c.stage.workFrame, Rect{x, c.r.top, x, c.r.bottom});
     } else {
       for (int y = c.r.top + k; y <= c.r.bottom; y += 16)
-        Present(c, c.stage.workFrame, Rect{c.r.left, y, c.r.right, y});
+        PresentFrame(c.engine, c.stage.workFrame, Rect{c.r.left, y, c.r.right, y});
     }
     FinishStep(c.engine, start, c.d / 16);
   }
@@ -83,7 +80,7 @@ void Comb(Context& c, int kind) {
       const std::int64_t line = p - 23 * j;
       if (line < low || line > high) continue;
       const int v = static_cast<int>(line);
-      Present(c, c.stage.workFrame,
+      PresentFrame(c.engine, c.stage.workFrame,
               columns ? Rect{v, c.r.top, v, c.r.bottom} : Rect{c.r.left, v, c.r.right, v});
     }
     FinishStep(c.engine, start, budget);
@@ -102,7 +99,7 @@ void CrossFade(Context& c) {
   for (;;) {
     const std::uint32_t start = c.Now();
     CrossFadeStep(c.stage.displayFrame, c.stage.workFrame, c.stage.scratch, c.r, a, parity);
-    Present(c, c.stage.scratch, c.r);
+    PresentFrame(c.engine, c.stage.scratch, c.r);
     c.window.PumpOneMessage(PumpSleep::kNone);
     if (a == 255) return;
     const std::int64_t e = c.Elapsed(start);
@@ -148,7 +145,7 @@ void Scroll(Context& c, int kind) {
           std::memcpy(view.RowFromTop(c.h - strip + k), work.RowFromTop(from + k), rowBytes);
       }
     }
-    Present(c, view, Rect{0, 0, c.w - 1, c.h - 1});
+    PresentFrame(c.engine, view, Rect{0, 0, c.w - 1, c.h - 1});
     FinishStep(c.engine, start, budget);
   }
 }
@@ -179,7 +176,7 @@ void HardMask(Context& c, const std::optional<std::string>& image) {
   for (int t = 1; t < 255;) {
     const std::uint32_t start = c.Now();
     HardMaskStep(c.stage.workFrame, c.stage.displayFrame, c.stage.scratch, c.r, t);
-    Present(c, c.stage.displayFrame, c.r);
+    PresentFrame(c.engine, c.stage.displayFrame, c.r);
     c.window.PumpOneMessage(PumpSleep::kNone);
     t = NextThreshold(c, t, start, c.d / 256);
   }
@@ -192,7 +189,7 @@ void SoftMask(Context& c, const std::optional<std::string>& image) {
   for (int t = 1;;) {
     const std::uint32_t start = c.Now();
     SoftMaskStep(c.stage.workFrame, old, c.stage.displayFrame, c.stage.scratch, c.r, t);
-    Present(c, c.stage.displayFrame, c.r);
+    PresentFrame(c.engine, c.stage.displayFrame, c.r);
     c.window.PumpOneMessage(PumpSleep::kNone);
     const int next = NextThreshold(c, t, start, c.d / 512);
     if (next > 511) return;
@@ -211,7 +208,7 @@ void Mosaic(Context& c, int kind) {
   for (int size : sizes) {
     const std::uint32_t start = c.Now();
     MosaicStep(from, c.stage.displayFrame, size);
-    Present(c, c.stage.displayFrame, Rect{0, 0, c.w - 1, c.h - 1});
+    PresentFrame(c.engine, c.stage.displayFrame, Rect{0, 0, c.w - 1, c.h - 1});
     FinishStep(c.engine, start, budget);
   }
 }
@@ -223,7 +220,7 @@ void Hold(Context& c) {
     const std::uint32_t start = c.Now();
     for (int row = 0; row < c.h && c.window.PumpOneMessage(PumpSleep::kNone); ++row) {
     }
-    Present(c, c.stage.displayFrame, whole);
+    PresentFrame(c.engine, c.stage.displayFrame, whole);
     CopyRect(c.stage.displayFrame, c.stage.scratch, whole);
     const std::int64_t left = c.d / 10 - c.Elapsed(start);
     if (left > 0) c.clock.SleepMs(static_cast<int>(left));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "script/error.h"
 #include "script/readers.h"
 #include "graphics/compose.h"
@@ -78,7 +79,7 @@ void RunEffect(Engine& engine, std::int32_t kind, std::int32_t duration,
     return;
   }
   CopyRect(stage.workFrame, stage.displayFrame, r);
-  engine.platform.window.Present(stage.displayFrame.View(), r);
+  PresentDisplayFrame(engine, r);
   if (kind != 1) PumpFor(engine, stage.settings.effectBlank);
 }
 

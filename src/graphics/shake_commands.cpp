@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "script/readers.h"
 #include "graphics/blit.h"
@@ -30,7 +31,7 @@ void PresentShifted(Engine& engine, int dx, int dy) {
     std::memcpy(row + left * 3, display.RowFromTop(sy) + (left - dx) * 3, std::size_t(right - left) * 3);
     std::memset(row + right * 3, 0, std::size_t(w - right) * 3);
   }
-  engine.platform.window.Present(view.View(), WholeScreen(engine));
+  PresentFrame(engine, view, WholeScreen(engine));
 }
 
 void ShakeAxis(Engine& engine, bool horizontal) {
@@ -110,12 +111,12 @@ void cmd_flushout(Engine& engine) {
     stage.scratch.cellCount = 1;
     BlitSprite(stage.scratch, stage.workFrame, std::nullopt, 0, 0);
     stage.scratch.alpha = -1;
-    engine.platform.window.Present(stage.workFrame.View(), WholeScreen(engine));
+    PresentFrame(engine, stage.workFrame, WholeScreen(engine));
     FinishStep(engine, start, d / 27);
   }
   for (Surface* s : {&stage.displayFrame, &stage.workFrame, &stage.background})
     std::fill(s->pixels.begin(), s->pixels.end(), 255);
-  engine.platform.window.Present(stage.workFrame.View(), WholeScreen(engine));
+  PresentFrame(engine, stage.workFrame, WholeScreen(engine));
 }
 
 }  // namespace korv

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "graphics/surface.h"
 
 namespace korv {
@@ -51,12 +52,6 @@ void ResetStage(Engine& engine) {
   for (Surface* s : {&stage.displayFrame, &stage.workFrame, &stage.background})
     std::fill(s->pixels.begin(), s->pixels.end(), 0);
   RepaintWindow(engine);
-}
-
-void RepaintWindow(Engine& engine) {
-  const Surface& frame = engine.stage.displayFrame;
-  if (frame.width == 0) return;
-  engine.platform.window.Present(frame.View(), Rect{0, 0, frame.width - 1, frame.height - 1});
 }
 
 int ScreenWidth(const Engine& engine) { return engine.stage.displayFrame.width; }

@@ -19,8 +19,6 @@ void CreateScreenSurfaces(Engine& engine);
 // The game-start reset: sprites, characters, filters, order and name cleared, the frames and
 // the background black, the effect speed normal; the window painted black.
 void ResetStage(Engine& engine);
-// Copies the whole DisplayFrame to the window.
-void RepaintWindow(Engine& engine);
 
 int ScreenWidth(const Engine& engine);
 int ScreenHeight(const Engine& engine);

@@ -1,6 +1,7 @@
 // Full screen and the window: the switch between them, minimising, and the menu bar that
 // comes and goes in full screen.
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
 

@@ -2,6 +2,7 @@
 // and the interpreter act on them.
 #include "audio/channels.h"
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "script/messages.h"
 #include "graphics/stage.h"
 #include "host/host.h"

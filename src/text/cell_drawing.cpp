@@ -10,6 +10,7 @@
 
 #include "graphics/blend_table.h"
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
 
@@ -220,14 +221,13 @@ void PresentArea(Engine& engine, int x, int y, int width, int height) {
   const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width - 1, frame.width - 1);
   const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height - 1, frame.height - 1);
   if (left > right || top > bottom) return;
-  engine.platform.window.Present(frame.View(),
-                                 Rect{int(left), int(top), int(right), int(bottom)});
+  PresentFrame(engine, frame, Rect{int(left), int(top), int(right), int(bottom)});
 }
 
 void PresentWindowRect(Engine& engine) {
   Rect r;
   if (!WindowRect(engine, r)) return;
-  engine.platform.window.Present(engine.stage.displayFrame.View(), r);
+  PresentDisplayFrame(engine, r);
 }
 
 void ClearTextLayer(Engine& engine) {

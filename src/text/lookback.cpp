@@ -10,6 +10,7 @@
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
+#include "graphics/present.h"
 #include "text/message_window.h"
 #include "text/wait_support.h"
 
@@ -187,9 +188,8 @@ class LookbackScreen {
       draw(look_.buttons[hover_ == 1 ? kUpHighlighted : kUpNormal], upArea_);
     if (NewerExists())
       draw(look_.buttons[hover_ == -1 ? kDownHighlighted : kDownNormal], downArea_);
-    Window& window = engine_.platform.window;
-    if (upArea_.pixels.HasPixels()) window.Present(frame.View(), AreaRect(upArea_));
-    if (downArea_.pixels.HasPixels()) window.Present(frame.View(), AreaRect(downArea_));
+    if (upArea_.pixels.HasPixels()) PresentFrame(engine_, frame, AreaRect(upArea_));
+    if (downArea_.pixels.HasPixels()) PresentFrame(engine_, frame, AreaRect(downArea_));
   }
 
   SpriteSlot* ButtonSprite(bool upButton) {

@@ -7,6 +7,7 @@
 #include "graphics/animation.h"
 #include "graphics/blit.h"
 #include "graphics/image_loader.h"
+#include "graphics/present.h"
 
 namespace korv {
 namespace {
@@ -51,7 +52,7 @@ void CopyBackground(Engine& engine, bool toFrame) {
 void PresentBackgroundRect(Engine& engine) {
   Rect rect;
   if (BackgroundRect(engine, rect))
-    engine.platform.window.Present(engine.stage.displayFrame.View(), rect);
+    PresentDisplayFrame(engine, rect);
 }
 
 }  // namespace

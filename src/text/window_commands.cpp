@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/present.h"
 #include "graphics/surface.h"
 #include "script/error.h"
 #include "script/labels.h"

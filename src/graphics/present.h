@@ -1,0 +1,19 @@
+// Showing frames: the one place that hands pixels to the window. Text, waits, effects,
+// quakes and the lookback all show what they drew through these.
+#pragma once
+
+#include "graphics/graphics_state.h"
+
+namespace korv {
+
+struct Engine;
+
+// Shows the rectangle of a frame (the DisplayFrame, or a frame an effect or a quake shows
+// in its place for a moment).
+void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area);
+// Shows a rectangle of the DisplayFrame.
+void PresentDisplayFrame(Engine& engine, const Rect& area);
+// Shows the whole DisplayFrame (nothing before the screen exists).
+void RepaintWindow(Engine& engine);
+
+}  // namespace korv
