@@ -1,5 +1,7 @@
 #include "archive/archive_files.h"
 
+#include "archive/kpa_index.h"
+
 #include <fstream>
 #include <system_error>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "script/error.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
+#include "script/messages.h"
 
 namespace korv {
 

@@ -1,6 +1,7 @@
 #include "archive/spb.h"
 
 #include "archive/bit_reader.h"
+#include "platform/pixel_buffer.h"
 
 namespace korv {
 

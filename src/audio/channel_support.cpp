@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "script/error.h"
 #include "plugin/plugin_cache.h"
+#include "script/messages.h"
 
 namespace korv {
 namespace {

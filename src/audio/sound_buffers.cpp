@@ -1,5 +1,6 @@
 #include "audio/sound_buffers.h"
 
+#include "audio/mixer.h"
 #include "audio/sound_decode.h"
 #include "core/engine.h"
 

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "platform/media_decode.h"
 #include "platform/files.h"
+#include "platform/pcm_stream.h"
 
 namespace korv {
 namespace {

@@ -8,6 +8,7 @@
 #include "script/error.h"
 #include "core/general_commands.h"
 #include "core/random.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "script/variables.h"

@@ -8,6 +8,7 @@
 #include "audio/channels.h"
 #include "script/error.h"
 #include "script/labels.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "script/error.h"
 #include "core/general_commands.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "platform/files.h"

@@ -1,5 +1,8 @@
 #include "graphics/bmp_reader.h"
 
+#include "graphics/surface.h"
+#include "platform/pixel_buffer.h"
+
 #include <cstring>
 
 namespace korv {

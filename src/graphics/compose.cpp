@@ -6,6 +6,7 @@
 #include "graphics/blend_table.h"
 #include "core/engine.h"
 #include "graphics/blit.h"
+#include "graphics/stage.h"
 
 namespace korv {
 namespace {

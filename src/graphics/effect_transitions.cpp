@@ -12,6 +12,7 @@
 #include "script/error.h"
 #include "graphics/effect_steps.h"
 #include "graphics/image_loader.h"
+#include "script/messages.h"
 
 namespace korv {
 

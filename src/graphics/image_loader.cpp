@@ -8,11 +8,13 @@
 #include "archive/lzss.h"
 #include "archive/spb.h"
 #include "core/engine.h"
+#include "graphics/surface.h"
 #include "script/error.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/image_tag.h"
 #include "graphics/picture_files.h"
 #include "platform/files.h"
+#include "script/messages.h"
 #include "script/variables.h"
 
 namespace korv {

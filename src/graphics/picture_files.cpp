@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "graphics/surface.h"
 #include "platform/picture_decoders.h"
+#include "platform/pixel_buffer.h"
 #include "plugin/plugin_cache.h"
 
 namespace korv {

@@ -5,6 +5,7 @@
 
 #include "graphics/surface.h"
 #include "script/error.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "graphics/graphics_commands.h"

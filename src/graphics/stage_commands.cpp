@@ -9,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_files.h"
+#include "graphics/surface.h"
 #include "script/error.h"
 #include "script/readers.h"
 #include "graphics/blit.h"

@@ -1,5 +1,7 @@
 #include "graphics/surface.h"
 
+#include "platform/pixel_buffer.h"
+
 namespace korv {
 
 bool MakeBlankSurface(Surface& surface, int width, int height, int bitsPerPixel) {

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "persist/environment.h"
 #include "platform/files.h"
+#include "script/variables.h"
 
 namespace korv {
 namespace {

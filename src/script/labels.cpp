@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "script/error.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/variables.h"
 

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "script/error.h"
 #include "script/lead_byte.h"
+#include "script/readers.h"
 
 namespace korv {
 

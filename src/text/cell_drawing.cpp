@@ -13,6 +13,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
+#include "text/message_window.h"
 
 namespace korv {
 namespace {

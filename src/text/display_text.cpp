@@ -15,6 +15,7 @@
 #include "graphics/stage.h"
 #include "script/setting_args.h"
 #include "text/cell_drawing.h"
+#include "text/glyphs.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
 #include "text/waits.h"

@@ -7,6 +7,7 @@
 #include "graphics/compose.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
+#include "text/glyphs.h"
 #include "text/message_window.h"
 
 namespace korv {

@@ -11,6 +11,8 @@
 #include "graphics/compose.h"
 #include "graphics/effects.h"
 #include "graphics/present.h"
+#include "graphics/stage.h"
+#include "graphics/surface.h"
 #include "text/message_window.h"
 #include "text/wait_support.h"
 

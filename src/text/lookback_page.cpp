@@ -7,7 +7,9 @@
 #include "script/lead_byte.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
+#include "text/glyphs.h"
 #include "text/lookback.h"
+#include "text/message_window.h"
 
 namespace korv {
 namespace {

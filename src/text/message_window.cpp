@@ -7,6 +7,7 @@
 
 #include "graphics/blend_table.h"
 #include "core/engine.h"
+#include "graphics/surface.h"
 #include "script/error.h"
 #include "script/lead_byte.h"
 #include "graphics/blend_rows.h"
@@ -15,6 +16,7 @@
 #include "graphics/effects.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
+#include "text/glyphs.h"
 #include "text/page_log.h"
 
 namespace korv {

@@ -1,6 +1,7 @@
 // select, selgosub, selnum and the custom selection (csel, customsel, getcselnum, getcselstr,
 // cselgoto).
 #include "core/engine.h"
+#include "graphics/stage.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/readers.h"

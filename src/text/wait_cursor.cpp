@@ -8,6 +8,7 @@
 #include "graphics/blit.h"
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
+#include "graphics/surface.h"
 
 namespace korv {
 namespace {

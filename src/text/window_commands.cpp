@@ -14,6 +14,7 @@
 #include "graphics/image_loader.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
+#include "text/message_window.h"
 #include "text/page_log.h"
 #include "text/text_commands.h"
 

@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/fonts/freetype_fonts.h"
+#include "platform/platform.h"
 #include "platform/png_writer.h"
 
 namespace korv {
