@@ -44,7 +44,7 @@ void Present(benchmark::State& state, int targetWidth, int targetHeight) {
   picture.Resize(kFrameWidth, kFrameHeight);
   cairo_surface_t* screen =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, targetWidth, targetHeight);
-  const Rect whole{0, 0, kFrameWidth - 1, kFrameHeight - 1};
+  const Rect whole{0, 0, kFrameWidth, kFrameHeight};
   for (auto _ : state) {
     picture.Update(frame.view, whole, targetWidth, targetHeight);
     cairo_t* cr = cairo_create(screen);

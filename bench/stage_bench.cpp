@@ -104,7 +104,7 @@ void BM_CrossFadeStep(benchmark::State& state) {
   Frames f;
   int parity = 0;
   for (auto _ : state) {
-    CrossFadeStep(f.display, f.work, f.scratch, Rect{0, 0, kW - 1, kH - 1}, 128, parity ^= 1);
+    CrossFadeStep(f.display, f.work, f.scratch, Rect{0, 0, kW, kH}, 128, parity ^= 1);
     benchmark::DoNotOptimize(f.scratch.pixels.data());
   }
 }
@@ -114,7 +114,7 @@ void BM_CrossFadeStepMemcpy(benchmark::State& state) { Copy(state, kFrameBytes *
 void BM_SoftMaskStep(benchmark::State& state) {
   Frames f;
   for (auto _ : state) {
-    SoftMaskStep(f.work, f.scratch, f.display, f.mask, Rect{0, 0, kW - 1, kH - 1}, 200);
+    SoftMaskStep(f.work, f.scratch, f.display, f.mask, Rect{0, 0, kW, kH}, 200);
     benchmark::DoNotOptimize(f.display.pixels.data());
   }
 }

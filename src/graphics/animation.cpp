@@ -70,7 +70,7 @@ void AnimationTick(Engine& engine) {
     }
   }
   if (!dirtied) return;
-  const Rect dirty = stage.dirty;
+  const Rect dirty = DirtyArea(engine);
   ComposeFrame(engine, dirty);
   RunEffect(engine, 1, 0, std::nullopt, dirty, true);
 }

@@ -118,7 +118,7 @@ bool Prepare(Surface& source, const Surface& target, PixelRule& rule) {
 void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int x, int y) {
   PixelRule rule;
   if (!blit::Prepare(source, target, rule)) return;
-  Rect area{0, 0, target.width - 1, target.height - 1};
+  Rect area{0, 0, target.width, target.height};
   if (clip) {
     area.left = std::max(area.left, clip->left);
     area.top = std::max(area.top, clip->top);
@@ -127,9 +127,9 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
   }
   // Wide sums: a sprite far off screen must not wrap around onto it.
   const std::int64_t left = std::max<std::int64_t>(area.left, x);
-  const std::int64_t right = std::min<std::int64_t>(area.right, std::int64_t{x} + rule.visibleWidth - 1);
+  const std::int64_t right = std::min<std::int64_t>((area.right - 1), std::int64_t{x} + rule.visibleWidth - 1);
   const std::int64_t top = std::max<std::int64_t>(area.top, y);
-  const std::int64_t bottom = std::min<std::int64_t>(area.bottom, std::int64_t{y} + source.height - 1);
+  const std::int64_t bottom = std::min<std::int64_t>((area.bottom - 1), std::int64_t{y} + source.height - 1);
   if (left > right || top > bottom) return;
   const int n = static_cast<int>(right - left + 1);
   const int column = rule.cellLeft + static_cast<int>(left - x);

@@ -10,7 +10,7 @@
 namespace korv {
 
 // Draws the source's current cell with its top-left corner at (x, y), limited to the clip
-// rectangle (inclusive; none = the whole target). A cell at or past the cell count is set
+// rectangle (none = the whole target). A cell at or past the cell count is set
 // to the last cell first. Sources other than 24-bit or 8-bit with a palette draw nothing.
 void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int x, int y);
 

@@ -29,8 +29,8 @@ bool BackgroundCovered(const Stage& stage, int w, int h) {
 }
 
 void FillBlack(Surface& frame, const Rect& r) {
-  for (int y = r.top; y <= r.bottom; ++y)
-    std::memset(frame.RowFromTop(y) + r.left * 3, 0, std::size_t(r.right - r.left + 1) * 3);
+  for (int y = r.top; y < r.bottom; ++y)
+    std::memset(frame.RowFromTop(y) + r.left * 3, 0, std::size_t(r.right - r.left) * 3);
 }
 
 void CopyBackground(const Stage& stage, Surface& work, const Rect& r) {
@@ -42,18 +42,18 @@ void CopyBackground(const Stage& stage, Surface& work, const Rect& r) {
       FillBlack(work, r);
       return;
     }
-    for (int y = r.top; y <= r.bottom; ++y)
+    for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(work.RowFromTop(y) + r.left * 3, bg.RowFromTop(y) + r.left * 3,
-                  std::size_t(r.right - r.left + 1) * 3);
+                  std::size_t(r.right - r.left) * 3);
     return;
   }
   FillBlack(work, r);
   if (bg.bitsPerPixel != 24 || !SurfaceIsConsistent(bg)) return;
   const int w = std::min(area.width, bg.width), h = std::min(area.height, bg.height);
   const std::int64_t left = std::max<std::int64_t>(r.left, area.x);
-  const std::int64_t right = std::min<std::int64_t>(r.right, std::int64_t{area.x} + w - 1);
+  const std::int64_t right = std::min<std::int64_t>((r.right - 1), std::int64_t{area.x} + w - 1);
   const std::int64_t top = std::max<std::int64_t>(r.top, area.y);
-  const std::int64_t bottom = std::min<std::int64_t>(r.bottom, std::int64_t{area.y} + h - 1);
+  const std::int64_t bottom = std::min<std::int64_t>((r.bottom - 1), std::int64_t{area.y} + h - 1);
   if (left > right || top > bottom) return;
   for (std::int64_t y = top; y <= bottom; ++y)
     std::memcpy(work.RowFromTop(int(y)) + left * 3,
@@ -70,7 +70,7 @@ void DrawSprites(Engine& engine, int from, int to, const Rect& r) {
     if (slot.tag.empty() || !slot.visible) continue;
     if (const auto layer = LayerOfTag(slot.tag)) {
       if (const auto draw = stage.hooks.drawLayer)
-        draw(engine, *layer, stage.workFrame, Rect{r.left, r.top, r.right + 1, r.bottom + 1});
+        draw(engine, *layer, stage.workFrame, Rect{r.left, r.top, r.right, r.bottom});
       continue;
     }
     BlitSprite(slot.surface, stage.workFrame, r, slot.x, slot.y);
@@ -111,9 +111,9 @@ void DrawCharacters(Stage& stage, const Rect& r) {
 
 void ApplyColourFilters(const ColourFilters& filters, Surface& frame, const Rect& r) {
   const auto invert = [&] {
-    for (int y = r.top; y <= r.bottom; ++y) {
+    for (int y = r.top; y < r.bottom; ++y) {
       std::uint8_t* p = frame.RowFromTop(y) + r.left * 3;
-      for (int i = 0; i < (r.right - r.left + 1) * 3; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
+      for (int i = 0; i < (r.right - r.left) * 3; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
     }
   };
   if (filters.negative == 1) invert();
@@ -121,9 +121,9 @@ void ApplyColourFilters(const ColourFilters& filters, Surface& frame, const Rect
     const std::uint8_t* tb = kBlendTable.entries[filters.tint[0]].data();
     const std::uint8_t* tg = kBlendTable.entries[filters.tint[1]].data();
     const std::uint8_t* tr = kBlendTable.entries[filters.tint[2]].data();
-    for (int y = r.top; y <= r.bottom; ++y) {
+    for (int y = r.top; y < r.bottom; ++y) {
       std::uint8_t* p = frame.RowFromTop(y) + r.left * 3;
-      for (int x = r.left; x <= r.right; ++x, p += 3) {
+      for (int x = r.left; x < r.right; ++x, p += 3) {
         const int g = (p[0] + p[1] + p[2]) / 3;
         p[0] = tb[g], p[1] = tg[g], p[2] = tr[g];
       }
@@ -137,12 +137,12 @@ void ComposeFrame(Engine& engine, std::optional<Rect> rect) {
   Surface& work = stage.workFrame;
   if (!SurfaceIsConsistent(work)) return;
   const int w = work.width, h = work.height;
-  Rect r = rect.value_or(Rect{0, 0, w - 1, h - 1});
+  Rect r = rect.value_or(Rect{0, 0, w, h});
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, w - 1);
-  r.bottom = std::min(r.bottom, h - 1);
-  if (r.left > r.right || r.top > r.bottom) return;
+  r.right = std::min(r.right, w);
+  r.bottom = std::min(r.bottom, h);
+  if (r.left >= r.right || r.top >= r.bottom) return;
 
   if (!BackgroundCovered(stage, w, h)) CopyBackground(stage, work, r);
   const int humanz = std::clamp(stage.settings.humanz, 0, kSpriteCount - 1);

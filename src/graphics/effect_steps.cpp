@@ -10,16 +10,16 @@
 namespace korv {
 
 void CopyRect(const Surface& from, Surface& to, const Rect& r) {
-  if (r.left > r.right || r.top > r.bottom) return;
-  const std::size_t bytes = std::size_t(r.right - r.left + 1) * 3;
-  for (int y = r.top; y <= r.bottom; ++y)
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const std::size_t bytes = std::size_t(r.right - r.left) * 3;
+  for (int y = r.top; y < r.bottom; ++y)
     std::memcpy(to.RowFromTop(y) + r.left * 3, from.RowFromTop(y) + r.left * 3, bytes);
 }
 
 void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch,
                    const Rect& r, int a, int parity) {
-  const int bytes = (r.right - r.left + 1) * 3;
-  for (int y = r.top; y <= r.bottom; ++y)
+  const int bytes = (r.right - r.left) * 3;
+  for (int y = r.top; y < r.bottom; ++y)
     BlendRowAlternate(work.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3,
                       scratch.RowFromTop(y) + r.left * 3, bytes, a, parity);
 }
@@ -38,11 +38,11 @@ void TileMask(Surface& mask, Surface& target) {
 }
 
 void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Rect& r, int t) {
-  for (int y = r.top; y <= r.bottom; ++y) {
+  for (int y = r.top; y < r.bottom; ++y) {
     const std::uint8_t* w = work.RowFromTop(y);
     std::uint8_t* d = display.RowFromTop(y);
     std::uint8_t* m = mask.RowFromTop(y);
-    for (int x = r.left; x <= r.right; ++x) {
+    for (int x = r.left; x < r.right; ++x) {
       std::uint8_t& value = m[x * 3];
       if (value > t || value == 255) continue;
       std::memcpy(d + x * 3, w + x * 3, 3);
@@ -56,9 +56,9 @@ void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Re
 // k > 254 because t never falls within a run, so it needs no flag of its own.
 void SoftMaskStep(const Surface& work, const Surface& old, Surface& display, const Surface& mask,
                   const Rect& r, int t) {
-  const int bytes = (r.right - r.left + 1) * 3;
+  const int bytes = (r.right - r.left) * 3;
   std::vector<std::uint8_t> weights(static_cast<std::size_t>(bytes));
-  for (int y = r.top; y <= r.bottom; ++y) {
+  for (int y = r.top; y < r.bottom; ++y) {
     SoftMaskWeights(mask.RowFromTop(y) + r.left * 3, t, weights.data(), bytes);
     BlendRowWeighted(work.RowFromTop(y) + r.left * 3, weights.data(), old.RowFromTop(y) + r.left * 3,
                      display.RowFromTop(y) + r.left * 3, bytes);

@@ -59,11 +59,11 @@ void Blinds(Context& c, int kind) {
     const std::uint32_t start = c.Now();
     const int k = forward ? phase : 15 - phase;
     if (columns) {
-      for (int x = c.r.left + k; x <= c.r.right; x += 16)
-        PresentFrame(c.engine, c.stage.workFrame, Rect{x, c.r.top, x, c.r.bottom});
+      for (int x = c.r.left + k; x < c.r.right; x += 16)
+        PresentFrame(c.engine, c.stage.workFrame, Rect{x, c.r.top, x + 1, c.r.bottom});
     } else {
-      for (int y = c.r.top + k; y <= c.r.bottom; y += 16)
-        PresentFrame(c.engine, c.stage.workFrame, Rect{c.r.left, y, c.r.right, y});
+      for (int y = c.r.top + k; y < c.r.bottom; y += 16)
+        PresentFrame(c.engine, c.stage.workFrame, Rect{c.r.left, y, c.r.right, y + 1});
     }
     FinishStep(c.engine, start, c.d / 16);
   }
@@ -74,7 +74,7 @@ void Comb(Context& c, int kind) {
   const bool columns = kind <= 7, forward = kind == 6 || kind == 8;
   const std::int64_t limit = columns ? std::int64_t{c.w} * 1170 / 640 - 1 : std::int64_t{c.h} * 1010 / 480 - 1;
   const std::int64_t budget = columns ? c.d * c.w / 30720 : c.d * c.h / 20160;
-  const int low = columns ? c.r.left : c.r.top, high = columns ? c.r.right : c.r.bottom;
+  const int low = columns ? c.r.left : c.r.top, high = columns ? c.r.right - 1 : c.r.bottom - 1;
   const auto step = [&](std::int64_t p) {
     const std::uint32_t start = c.Now();
     for (int j = 0; j < 24; ++j) {
@@ -82,7 +82,7 @@ void Comb(Context& c, int kind) {
       if (line < low || line > high) continue;
       const int v = static_cast<int>(line);
       PresentFrame(c.engine, c.stage.workFrame,
-              columns ? Rect{v, c.r.top, v, c.r.bottom} : Rect{c.r.left, v, c.r.right, v});
+              columns ? Rect{v, c.r.top, v + 1, c.r.bottom} : Rect{c.r.left, v, c.r.right, v + 1});
     }
     FinishStep(c.engine, start, budget);
   };
@@ -117,7 +117,7 @@ void CrossFade(Context& c) {
 // 11 … 14: the window's picture pushed aside by strips of the new one (whole screen).
 void Scroll(Context& c, int kind) {
   Surface& view = c.stage.scratch;  // what the window shows during the scroll
-  CopyRect(c.stage.displayFrame, view, Rect{0, 0, c.w - 1, c.h - 1});
+  CopyRect(c.stage.displayFrame, view, Rect{0, 0, c.w, c.h});
   const Surface& work = c.stage.workFrame;
   const bool horizontal = kind <= 12;
   const int strip = horizontal ? 8 : 6;
@@ -146,7 +146,7 @@ void Scroll(Context& c, int kind) {
           std::memcpy(view.RowFromTop(c.h - strip + k), work.RowFromTop(from + k), rowBytes);
       }
     }
-    PresentFrame(c.engine, view, Rect{0, 0, c.w - 1, c.h - 1});
+    PresentFrame(c.engine, view, Rect{0, 0, c.w, c.h});
     FinishStep(c.engine, start, budget);
   }
 }
@@ -204,18 +204,18 @@ void Mosaic(Context& c, int kind) {
   std::vector<int> sizes = {5, 10, 20, 40, 80};
   if (!small) sizes.push_back(160);
   if (kind == 17) std::reverse(sizes.begin(), sizes.end());
-  if (kind == 16) CopyRect(c.stage.displayFrame, c.stage.scratch, Rect{0, 0, c.w - 1, c.h - 1});
+  if (kind == 16) CopyRect(c.stage.displayFrame, c.stage.scratch, Rect{0, 0, c.w, c.h});
   const Surface& from = kind == 16 ? c.stage.scratch : c.stage.workFrame;
   for (int size : sizes) {
     const std::uint32_t start = c.Now();
     MosaicStep(from, c.stage.displayFrame, size);
-    PresentFrame(c.engine, c.stage.displayFrame, Rect{0, 0, c.w - 1, c.h - 1});
+    PresentFrame(c.engine, c.stage.displayFrame, Rect{0, 0, c.w, c.h});
     FinishStep(c.engine, start, budget);
   }
 }
 
 void Hold(Context& c) {
-  const Rect whole{0, 0, c.w - 1, c.h - 1};
+  const Rect whole{0, 0, c.w, c.h};
   CopyRect(c.stage.displayFrame, c.stage.scratch, whole);
   for (int i = 0; i < 10; ++i) {
     const std::uint32_t start = c.Now();

@@ -28,7 +28,7 @@ void RunPluginTransition(Engine& engine, std::int32_t duration,
   Stage& stage = engine.stage;
   entry(stage.displayFrame.pixels.data(), stage.workFrame.pixels.data(),
         stage.displayFrame.width, stage.displayFrame.height, stage.displayFrame.stride, r.left,
-        r.top, r.right, r.bottom, argument.c_str(), duration);
+        r.top, r.right - 1, r.bottom - 1, argument.c_str(), duration);  // inclusive for the plug-in
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ void RunEffect(Engine& engine, std::int32_t kind, std::int32_t duration,
   ClearDirty(engine);
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, ScreenWidth(engine) - 1);
-  r.bottom = std::min(r.bottom, ScreenHeight(engine) - 1);
-  if (r.left > r.right || r.top > r.bottom) return;
+  r.right = std::min(r.right, ScreenWidth(engine));
+  r.bottom = std::min(r.bottom, ScreenHeight(engine));
+  if (r.left >= r.right || r.top >= r.bottom) return;
 
   // Negative durations are taken as immediate steps rather than as negative budgets.
   duration = std::max(duration, 0);
@@ -94,7 +94,7 @@ void EffectTail(Engine& engine) {
       ExpectComma(engine);
       image = EvalString(engine);
     }
-    const Rect dirty = stage.dirty;
+    const Rect dirty = DirtyArea(engine);
     ComposeFrame(engine, dirty);
     RunEffect(engine, number, duration, image, dirty);
     return;
@@ -103,7 +103,7 @@ void EffectTail(Engine& engine) {
   const EffectDefinition definition =
       number > 0 && number < kEffectCount ? stage.effects[number] : EffectDefinition{};
   if (definition.kind == -1) ReportScriptError(engine, Msg::kCaptionError, Msg::kUndefinedEffect);
-  const Rect dirty = stage.dirty;
+  const Rect dirty = DirtyArea(engine);
   ComposeFrame(engine, dirty);
   RunEffect(engine, definition.kind, definition.duration, definition.image, dirty);
 }

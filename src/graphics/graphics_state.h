@@ -120,7 +120,7 @@ struct StageHooks {
   bool (*skipping)(Engine&) = nullptr;
   // The bar and number overlays drawn into the WorkFrame.
   void (*drawOverlays)(Engine&, const Rect&) = nullptr;
-  // A layer plug-in's Draw into the target (right and bottom exclusive), and its Timer
+  // A layer plug-in's Draw into the target, and its Timer
   // when due (true when the layer asks for a redraw).
   void (*drawLayer)(Engine&, int layer, Surface& target, const Rect&) = nullptr;
   bool (*tickLayer)(Engine&, int layer, std::uint32_t now) = nullptr;
@@ -135,7 +135,7 @@ struct Stage {
   Surface scratch;  // centring backgrounds, effects
   std::array<StandingCharacter, 3> characters;
   std::vector<SpriteSlot> sprites;
-  Rect dirty;  // inclusive; all zero = empty
+  Rect dirty;  // all zero = empty
   std::string humanOrder;
   bool allSpriteHide = false;
   ColourFilters filters;

@@ -16,7 +16,7 @@ void PresentDisplayFrame(Engine& engine, const Rect& area) {
 void RepaintWindow(Engine& engine) {
   const Surface& frame = engine.stage.displayFrame;
   if (frame.width == 0) return;
-  PresentFrame(engine, frame, Rect{0, 0, frame.width - 1, frame.height - 1});
+  PresentFrame(engine, frame, Rect{0, 0, frame.width, frame.height});
 }
 
 }  // namespace korv

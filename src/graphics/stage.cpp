@@ -58,28 +58,26 @@ int ScreenWidth(const Engine& engine) { return engine.stage.displayFrame.width; 
 int ScreenHeight(const Engine& engine) { return engine.stage.displayFrame.height; }
 
 Rect WholeScreen(const Engine& engine) {
-  return Rect{0, 0, ScreenWidth(engine) - 1, ScreenHeight(engine) - 1};
+  return Rect{0, 0, ScreenWidth(engine), ScreenHeight(engine)};
 }
 
-void AddDirtyRect(Engine& engine, int left, int top, int right, int bottom) {
+void AddDirtyRect(Engine& engine, const Rect& rect) {
   Rect& dirty = engine.stage.dirty;
   if (DirtyIsEmpty(engine)) {
-    dirty = Rect{left, top, right, bottom};
+    dirty = rect;
   } else {
-    dirty.left = std::min(dirty.left, left);
-    dirty.top = std::min(dirty.top, top);
-    dirty.right = std::max(dirty.right, right);
-    dirty.bottom = std::max(dirty.bottom, bottom);
+    dirty.left = std::min(dirty.left, rect.left);
+    dirty.top = std::min(dirty.top, rect.top);
+    dirty.right = std::max(dirty.right, rect.right);
+    dirty.bottom = std::max(dirty.bottom, rect.bottom);
   }
   dirty.left = std::max(dirty.left, 0);
   dirty.top = std::max(dirty.top, 0);
-  dirty.right = std::min(dirty.right, ScreenWidth(engine) - 1);
-  dirty.bottom = std::min(dirty.bottom, ScreenHeight(engine) - 1);
+  dirty.right = std::min(dirty.right, ScreenWidth(engine));
+  dirty.bottom = std::min(dirty.bottom, ScreenHeight(engine));
 }
 
-void AddDirtyScreen(Engine& engine) {
-  AddDirtyRect(engine, 0, 0, ScreenWidth(engine) - 1, ScreenHeight(engine) - 1);
-}
+void AddDirtyScreen(Engine& engine) { AddDirtyRect(engine, WholeScreen(engine)); }
 
 bool DirtyIsEmpty(const Engine& engine) {
   const Rect& d = engine.stage.dirty;
@@ -87,6 +85,10 @@ bool DirtyIsEmpty(const Engine& engine) {
 }
 
 void ClearDirty(Engine& engine) { engine.stage.dirty = Rect{}; }
+
+Rect DirtyArea(const Engine& engine) {
+  return DirtyIsEmpty(engine) ? Rect{0, 0, 1, 1} : engine.stage.dirty;
+}
 
 namespace {
 
@@ -96,8 +98,8 @@ int Narrow(std::int64_t v) {
 }
 
 void AddBoxDirty(Engine& engine, int x, int y, const Surface& surface) {
-  AddDirtyRect(engine, x, y, Narrow(std::int64_t{x} + surface.VisibleCellWidth() + 1),
-               Narrow(std::int64_t{y} + surface.height + 1));
+  AddDirtyRect(engine, Rect{x, y, Narrow(std::int64_t{x} + surface.VisibleCellWidth() + 2),
+                            Narrow(std::int64_t{y} + surface.height + 2)});
 }
 
 }  // namespace

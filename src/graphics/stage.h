@@ -24,11 +24,14 @@ int ScreenWidth(const Engine& engine);
 int ScreenHeight(const Engine& engine);
 Rect WholeScreen(const Engine& engine);
 
-// Grows the dirty rectangle by an inclusive rectangle, clipped to the screen.
-void AddDirtyRect(Engine& engine, int left, int top, int right, int bottom);
+// Grows the dirty rectangle by a rectangle, clipped to the screen.
+void AddDirtyRect(Engine& engine, const Rect& rect);
 void AddDirtyScreen(Engine& engine);
 bool DirtyIsEmpty(const Engine& engine);
 void ClearDirty(Engine& engine);
+// The dirty rectangle as the area the next composition and effect show. An empty one still
+// names the top-left pixel, so an effect with nothing changed still runs its time.
+Rect DirtyArea(const Engine& engine);
 // The box of a visible sprite (a layer slot dirties the whole screen).
 void AddSpriteDirty(Engine& engine, int slot);
 void AddCharacterDirty(Engine& engine, int position);

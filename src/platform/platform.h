@@ -19,9 +19,16 @@ struct FrameView {
   int stride = 0;  // bytes per row, a multiple of 4
 };
 
-// Screen rectangle with inclusive bounds, top-down coordinates.
+// A screen rectangle in top-down coordinates. The one convention of the engine: left and
+// top lie inside it, right and bottom just outside (a 640 x 480 screen is {0, 0, 640, 480}).
+// Records of the file formats and script arguments that are inclusive are converted where
+// they are read.
 struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
+
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
 };
 
 // Key codes the engine tests. The values are the classic PC virtual-key numbers because

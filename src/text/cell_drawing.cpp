@@ -114,7 +114,7 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int j0 = std::max(0, -y), j1 = std::min(g.height, frame.height - y);
   if (i0 >= i1 || j0 >= j1) return;
   if (record) {
-    const Rect drawn{x + i0, y + j0, x + i1 - 1, y + j1 - 1};
+    const Rect drawn{x + i0, y + j0, x + i1, y + j1};
     std::optional<Rect>& extent = window.textExtent;
     extent = !extent ? drawn
                      : Rect{std::min(extent->left, drawn.left), std::min(extent->top, drawn.top),
@@ -219,9 +219,9 @@ void PresentArea(Engine& engine, int x, int y, int width, int height) {
   const Surface& frame = engine.stage.displayFrame;
   if (!frame.HasPixels() || width <= 0 || height <= 0) return;
   const std::int64_t left = std::max(0, x), top = std::max(0, y);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width - 1, frame.width - 1);
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height - 1, frame.height - 1);
-  if (left > right || top > bottom) return;
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, frame.width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height, frame.height);
+  if (left >= right || top >= bottom) return;
   PresentFrame(engine, frame, Rect{int(left), int(top), int(right), int(bottom)});
 }
 
@@ -248,8 +248,8 @@ void ClearTextLayer(Engine& engine) {
   }
   // Only what was written since the last clear is not zero already.
   if (!extent) return;
-  const std::size_t n = std::size_t(extent->right - extent->left + 1);
-  for (int y = extent->top; y <= extent->bottom; ++y) {
+  const std::size_t n = std::size_t(extent->right - extent->left);
+  for (int y = extent->top; y < extent->bottom; ++y) {
     std::memset(window.textLayer.RowFromTop(y) + extent->left * 3, 0, n * 3);
     std::memset(window.coverage.data() + std::size_t(h - 1 - y) * w + extent->left, 0, n);
   }

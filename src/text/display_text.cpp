@@ -38,7 +38,7 @@ struct Line {
   bool clickedThrough = false;
   bool drawnSincePageWait = true;
   bool noClickNext = false;
-  Rect clip;  // window rectangle clamped to the screen, right and bottom exclusive
+  Rect clip;  // window rectangle clamped to the screen
   // ruby group
   bool inRuby = false;
   std::size_t rubyOpen = 0, rubySlash = 0, rubyClose = 0;
@@ -83,8 +83,8 @@ void PresentDrawn(Line& l) {
   if (!WindowRect(l.engine, window)) return;
   const std::int64_t left = std::max<std::int64_t>(l.drawnLeft, window.left);
   const std::int64_t top = std::max<std::int64_t>(l.drawnTop, window.top);
-  const std::int64_t right = std::min<std::int64_t>(l.drawnRight, std::int64_t{window.right} + 1);
-  const std::int64_t bottom = std::min<std::int64_t>(l.drawnBottom, std::int64_t{window.bottom} + 1);
+  const std::int64_t right = std::min<std::int64_t>(l.drawnRight, std::int64_t{window.right});
+  const std::int64_t bottom = std::min<std::int64_t>(l.drawnBottom, std::int64_t{window.bottom});
   if (left >= right || top >= bottom) return;
   PresentArea(l.engine, int(left), int(top), int(right - left), int(bottom - top));
 }

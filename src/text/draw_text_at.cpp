@@ -64,8 +64,8 @@ void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
   const Metrics m = menu ? Metrics{w.menuWindow.fontWidth, w.menuWindow.fontHeight, w.menuWindow.pitchX,
                                    w.menuWindow.pitchY, w.menuWindow.bold, w.menuWindow.shadow}
                          : Metrics{w.fontWidth, w.fontHeight, w.pitchX, w.pitchY, w.bold, w.shadow};
-  Rect clip{0, 0, ScreenWidth(engine) - 1, ScreenHeight(engine) - 1};
-  if (!menu && !WindowRect(engine, clip)) clip = Rect{0, 0, -1, -1};
+  Rect clip = WholeScreen(engine);
+  if (!menu && !WindowRect(engine, clip)) clip = Rect{};
   int x = column >= 0 ? column * m.pitchX + w.textLeft : -column;
   const int y = row >= 0 ? row * m.pitchY + w.textTop : -row;
   const int style = w.mojiType;
@@ -89,9 +89,9 @@ void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
     x += m.pitchX;
     moved = true;
     const std::int64_t right = std::int64_t{cx} + m.fontWidth + grow, bottom = std::int64_t{y} + m.fontHeight + grow;
-    if (cx < clip.left || y < clip.top || right > clip.right + 1 || bottom > clip.bottom + 1) continue;
+    if (cx < clip.left || y < clip.top || right > clip.right || bottom > clip.bottom) continue;
     const int cw = m.fontWidth + grow + 1, ch = m.fontHeight + grow + 1;
-    if (!menu) ComposeFrame(engine, Rect{cx, y, cx + cw - 1, y + ch - 1});
+    if (!menu) ComposeFrame(engine, Rect{cx, y, cx + cw, y + ch});
     CopyArea(stage.workFrame, stage.displayFrame, cx, y, cw, ch);
     const GlyphCoverage glyph = CellCoverage(engine, glyphStyle, cell);
     GlyphPlacement at;

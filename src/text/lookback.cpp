@@ -55,7 +55,7 @@ void RestoreArea(Surface& frame, SavedArea& area) {
 }
 
 Rect AreaRect(const SavedArea& area) {
-  return Rect{area.x, area.y, area.x + area.pixels.width - 1, area.y + area.pixels.height - 1};
+  return Rect{area.x, area.y, area.x + area.pixels.width, area.y + area.pixels.height};
 }
 
 class LookbackScreen {
@@ -213,7 +213,7 @@ class LookbackScreen {
                                        : engine_.text.settings.lookbackDownSprite);
     }
     if (DirtyIsEmpty(engine_)) return;
-    const Rect dirty = engine_.stage.dirty;
+    const Rect dirty = DirtyArea(engine_);
     ComposeFrame(engine_, dirty);
     RunEffect(engine_, 1, 0, std::nullopt, dirty, true);
   }

@@ -24,18 +24,19 @@ namespace {
 
 const auto& T = kBlendTable.entries;
 
-// The window rectangle grown by 2 right and down, as the window is shown.
+// The window rectangle grown by 2 right and down, as the window is shown (setwindow's corners
+// are inclusive).
 Rect ShowRect(const Engine& engine) {
   const MessageWindow& w = engine.text;
-  return Rect{w.winX1, w.winY1, w.winX2 + 2, w.winY2 + 2};
+  return Rect{w.winX1, w.winY1, w.winX2 + 3, w.winY2 + 3};
 }
 
 
 // Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time.
 void TintArea(Surface& frame, const Rect& r, std::int32_t colour) {
   const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)};
-  for (int y = r.top; y <= r.bottom; ++y)
-    TintRow(frame.RowFromTop(y) + r.left * 3, r.right - r.left + 1, bgr);
+  for (int y = r.top; y < r.bottom; ++y)
+    TintRow(frame.RowFromTop(y) + r.left * 3, r.right - r.left, bgr);
 }
 
 void Darken(std::uint8_t* p, int coverage) {
@@ -70,20 +71,20 @@ void LayText(Engine& engine, Surface& frame, const Rect& area) {
   }
   const Rect r{std::max(area.left, e.left), std::max(area.top, e.top),
                std::min(area.right, e.right), std::min(area.bottom, e.bottom)};
-  if (r.left > r.right || r.top > r.bottom) return;
+  if (r.left >= r.right || r.top >= r.bottom) return;
   if (offset) {
     const int dx = w.shadowOffset.dx, dy = w.shadowOffset.dy;
-    for (int y = r.top; y <= r.bottom; ++y) {
+    for (int y = r.top; y < r.bottom; ++y) {
       std::uint8_t* p = frame.RowFromTop(y) + r.left * 3;
-      for (int x = r.left; x <= r.right; ++x, p += 3)
+      for (int x = r.left; x < r.right; ++x, p += 3)
         if (const int c = coverageAt(x - dx, y - dy)) Darken(p, c);
     }
   }
-  for (int y = r.top; y <= r.bottom; ++y) {
+  for (int y = r.top; y < r.bottom; ++y) {
     std::uint8_t* p = frame.RowFromTop(y) + r.left * 3;
     const std::uint8_t* t = layer.RowFromTop(y) + r.left * 3;
     const std::uint8_t* map = w.coverage.data() + std::size_t(height - 1 - y) * width;
-    for (int x = r.left; x <= r.right; ++x, p += 3, t += 3) {
+    for (int x = r.left; x < r.right; ++x, p += 3, t += 3) {
       if (right && x > 0 && map[x - 1] != 0) Darken(p, map[x - 1]);
       const int c = map[x];
       if (c == 0) continue;
@@ -159,9 +160,10 @@ bool WindowRect(const Engine& engine, Rect& r) {
   const MessageWindow& w = engine.text;
   r.left = std::max(w.winX1, 0);
   r.top = std::max(w.winY1, 0);
-  r.right = std::min(w.winX2, ScreenWidth(engine) - 1);
-  r.bottom = std::min(w.winY2, ScreenHeight(engine) - 1);
-  return r.left <= r.right && r.top <= r.bottom;
+  // setwindow's corners are inclusive.
+  r.right = std::min(w.winX2, ScreenWidth(engine) - 1) + 1;
+  r.bottom = std::min(w.winY2, ScreenHeight(engine) - 1) + 1;
+  return r.left < r.right && r.top < r.bottom;
 }
 
 void NewLine(Engine& engine) {
@@ -202,8 +204,8 @@ void HideMessageWindow(Engine& engine, bool force) {
   if (!force && w.settings.eraseMode == 0) return;
   w.visible = false;
   w.drawInComposition = false;
-  AddDirtyRect(engine, w.winX1, w.winY1, w.winX2, w.winY2);
-  const Rect dirty = engine.stage.dirty;
+  AddDirtyRect(engine, Rect{w.winX1, w.winY1, w.winX2 + 1, w.winY2 + 1});
+  const Rect dirty = DirtyArea(engine);
   ComposeFrame(engine, dirty);
   RunWindowEffect(engine, dirty);
 }
@@ -217,9 +219,9 @@ void DrawMessageWindow(Engine& engine, const Rect& rect) {
   if (!WindowRect(engine, r)) return;
   r.left = std::max(r.left, rect.left);
   r.top = std::max(r.top, rect.top);
-  r.right = std::min({r.right, rect.right, frame.width - 1});
-  r.bottom = std::min({r.bottom, rect.bottom, frame.height - 1});
-  if (r.left > r.right || r.top > r.bottom) return;
+  r.right = std::min({r.right, rect.right, frame.width});
+  r.bottom = std::min({r.bottom, rect.bottom, frame.height});
+  if (r.left >= r.right || r.top >= r.bottom) return;
   if (w.windowColour == -1) {
     if (w.windowPicture.HasPixels()) BlitSprite(w.windowPicture, frame, r, w.winX1, w.winY1);
   } else if ((w.windowColour & 0xFFFFFF) != 0xFFFFFF) {

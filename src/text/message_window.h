@@ -46,7 +46,7 @@ void RunWindowEffect(Engine& engine, const Rect& rect);
 // Whether the two-byte character stands at an even offset of the set (kinsoku, clickstr).
 bool InCharacterSet(std::string_view set, std::string_view pair);
 
-// The window rectangle, inclusive, clipped to the screen; false when nothing is left.
+// The window rectangle clipped to the screen; false when nothing is left.
 bool WindowRect(const Engine& engine, Rect& rect);
 // The current page's text with line ends and "\" removed (gettext).
 std::string CurrentPageText(const Engine& engine);

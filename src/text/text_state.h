@@ -126,7 +126,7 @@ struct MessageWindow {
   // The text drawn on this page: colour × coverage per pixel, and the coverage (rows bottom-up).
   Surface textLayer;
   std::vector<std::uint8_t> coverage;
-  // Where the two were written since they were cleared (inclusive, screen coordinates), so
+  // Where the two were written since they were cleared (screen coordinates), so
   // that clearing and laying the text over the window touch only that part.
   std::optional<Rect> textExtent;
 

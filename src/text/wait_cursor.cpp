@@ -25,10 +25,9 @@ bool BackgroundRect(const Engine& engine, Rect& rect) {
   if (!frame.HasPixels() || !saved.HasPixels()) return false;
   rect.left = std::max(waits.cursorX, 0);
   rect.top = std::max(waits.cursorY, 0);
-  rect.right = std::min<std::int64_t>(std::int64_t{waits.cursorX} + saved.width - 1, frame.width - 1);
-  rect.bottom =
-      std::min<std::int64_t>(std::int64_t{waits.cursorY} + saved.height - 1, frame.height - 1);
-  return rect.left <= rect.right && rect.top <= rect.bottom;
+  rect.right = std::min<std::int64_t>(std::int64_t{waits.cursorX} + saved.width, frame.width);
+  rect.bottom = std::min<std::int64_t>(std::int64_t{waits.cursorY} + saved.height, frame.height);
+  return rect.left < rect.right && rect.top < rect.bottom;
 }
 
 // Copies the rectangle between the frame and the background (the background's pixel (0, 0)
@@ -38,8 +37,8 @@ void CopyBackground(Engine& engine, bool toFrame) {
   if (!BackgroundRect(engine, rect)) return;
   Surface& frame = engine.stage.displayFrame;
   Surface& saved = engine.waits.cursorBackground;
-  const std::size_t bytes = static_cast<std::size_t>(rect.right - rect.left + 1) * 3;
-  for (int y = rect.top; y <= rect.bottom; ++y) {
+  const std::size_t bytes = static_cast<std::size_t>(rect.right - rect.left) * 3;
+  for (int y = rect.top; y < rect.bottom; ++y) {
     std::uint8_t* screen = frame.RowFromTop(y) + rect.left * 3;
     std::uint8_t* copy = saved.RowFromTop(y - engine.waits.cursorY) +
                          (rect.left - engine.waits.cursorX) * 3;

@@ -55,7 +55,7 @@ inline void ReferenceBlit(Surface& src, Surface& dst, std::optional<Rect> clip, 
   if (paletted && alphaMode) return;
   const int cw = src.width / src.cellCount;
   const int vis = alphaMode ? cw / 2 : cw;
-  Rect c{0, 0, dst.width - 1, dst.height - 1};
+  Rect c{0, 0, dst.width, dst.height};
   if (clip) {
     c.left = std::max(c.left, clip->left);
     c.top = std::max(c.top, clip->top);
@@ -88,7 +88,7 @@ inline void ReferenceBlit(Surface& src, Surface& dst, std::optional<Rect> clip, 
   for (int py = 0; py < src.height; ++py) {
     for (int px = 0; px < vis; ++px) {
       const int X = x + px, Y = y + py;
-      if (X < c.left || X > c.right || Y < c.top || Y > c.bottom) continue;
+      if (X < c.left || X >= c.right || Y < c.top || Y >= c.bottom) continue;
       const int sx = src.cell * cw + px;
       std::uint8_t s[3];
       colourOf(sx, py, s);

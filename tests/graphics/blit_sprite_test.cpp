@@ -34,8 +34,8 @@ TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
   const int W = 61, H = 37;
   const int xs[] = {-40, -25, -1, 0, 3, W - 30, W - 24, W - 1, W, W + 5};
   const int ys[] = {-30, -16, -1, 0, 2, H - 17, H - 5, H - 1, H};
-  const std::optional<Rect> clips[] = {std::nullopt, Rect{5, 4, 40, 30}, Rect{-10, -10, 1000, 1000},
-                                       Rect{0, 0, 0, 0}, Rect{30, 20, 10, 10}};
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{5, 4, 41, 31}, Rect{-10, -10, 1001, 1001},
+                                       Rect{0, 0, 1, 1}, Rect{30, 20, 11, 11}};
   int compared = 0;
   std::uint32_t seed = 1;
   for (const Case& c : cases) {

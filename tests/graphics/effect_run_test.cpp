@@ -35,12 +35,12 @@ class EffectRun : public testing::Test {
 TEST_F(EffectRun, EveryKindEndsWithTheNewPictureInItsRectangle) {
   const Surface work = engine().stage.workFrame;
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18}) {
-    for (const std::optional<Rect>& rect : {std::optional<Rect>{}, std::optional<Rect>{Rect{3, 4, 30, 40}}}) {
+    for (const std::optional<Rect>& rect : {std::optional<Rect>{}, std::optional<Rect>{Rect{3, 4, 31, 41}}}) {
       const Surface old = RandomSurface(64, 48, 100 + kind, 24, {0, 0, 0}, 0);
       engine().stage.displayFrame = old;
-      engine().stage.dirty = Rect{1, 1, 5, 5};
+      engine().stage.dirty = Rect{1, 1, 6, 6};
       RunEffect(engine(), kind, 320, std::string("mask.bmp"), rect);
-      const Rect r = kind == 17 || !rect ? Rect{0, 0, 63, 47} : *rect;
+      const Rect r = kind == 17 || !rect ? Rect{0, 0, 64, 48} : *rect;
       Surface expected = old;
       CopyRect(work, expected, r);
       if (kind == 17) expected = work;
@@ -54,22 +54,22 @@ TEST_F(EffectRun, MosaicOutAndHoldLeaveTheDisplayAndDirtyTheScreen) {
   const Surface old = engine().stage.displayFrame;
   RunEffect(engine(), 90, 100, std::nullopt, std::nullopt);
   EXPECT_TRUE(SamePixels(old, engine().stage.displayFrame));
-  EXPECT_EQ(engine().stage.dirty.right, 63);
-  EXPECT_EQ(engine().stage.dirty.bottom, 47);
+  EXPECT_EQ(engine().stage.dirty.right, 64);
+  EXPECT_EQ(engine().stage.dirty.bottom, 48);
   ClearDirty(engine());
   RunEffect(engine(), 16, 100, std::nullopt, std::nullopt);
   Surface expected = old;
   MosaicStep(old, expected, 80);  // the last, largest blocks on a narrow screen
   EXPECT_TRUE(SamePixels(expected, engine().stage.displayFrame));
-  EXPECT_EQ(engine().stage.dirty.right, 63);
+  EXPECT_EQ(engine().stage.dirty.right, 64);
 }
 
 TEST_F(EffectRun, KindZeroDrawsNothingAndKeepsTheDirtyRectangle) {
   const Surface old = engine().stage.displayFrame;
-  engine().stage.dirty = Rect{1, 2, 3, 4};
+  engine().stage.dirty = Rect{1, 2, 4, 5};
   RunEffect(engine(), 0, 500, std::nullopt, std::nullopt);
   EXPECT_TRUE(SamePixels(old, engine().stage.displayFrame));
-  EXPECT_EQ(engine().stage.dirty.bottom, 4);
+  EXPECT_EQ(engine().stage.dirty.bottom, 5);
   EXPECT_TRUE(Records().empty());
 }
 
@@ -118,16 +118,16 @@ TEST_F(EffectRun, TimedKindsTakeAboutTheirDurationPlusThePause) {
 TEST_F(EffectRun, EffectTailReadsNumbersAndDirectForms) {
   engine().stage.effects[7] = EffectDefinition{2, 160, std::nullopt};
   fixture_.SetScript("7");
-  engine().stage.dirty = Rect{0, 0, 10, 10};
+  engine().stage.dirty = Rect{0, 0, 11, 11};
   EffectTail(engine());
   EXPECT_EQ(Records().back(), "effect: 2 160");
   fixture_.SetScript("10,300");
   EffectTail(engine());
   EXPECT_EQ(Records().back(), "effect: 10 300");
   fixture_.SetScript("0,300");
-  engine().stage.dirty = Rect{0, 0, 10, 10};
+  engine().stage.dirty = Rect{0, 0, 11, 11};
   EffectTail(engine());
-  EXPECT_EQ(engine().stage.dirty.right, 10);  // the direct kind 0 shows nothing
+  EXPECT_EQ(engine().stage.dirty.right, 11);  // the direct kind 0 shows nothing
 }
 
 TEST_F(EffectRun, DefinitionsReadTheirArgumentsByKind) {

@@ -6,7 +6,7 @@
 namespace korv::test {
 namespace {
 
-const Rect kRects[] = {{0, 0, 63, 47}, {5, 3, 40, 20}, {0, 0, 0, 0}, {63, 47, 63, 47}, {10, 0, 11, 47}};
+const Rect kRects[] = {{0, 0, 64, 48}, {5, 3, 41, 21}, {0, 0, 1, 1}, {63, 47, 64, 48}, {10, 0, 12, 48}};
 
 TEST(EffectSteps, CrossFadeStepMatchesThePlainBlend) {
   const Surface display = RandomSurface(64, 48, 1, 24, {0, 0, 0}, 0);
@@ -15,8 +15,8 @@ TEST(EffectSteps, CrossFadeStepMatchesThePlainBlend) {
     for (int a : {1, 2, 100, 254, 255})
       for (int parity : {0, 1}) {
         Surface expected = RandomSurface(64, 48, 3, 24, {0, 0, 0}, 0), actual = expected;
-        for (int y = r.top; y <= r.bottom; ++y)
-          for (int i = parity; i < (r.right - r.left + 1) * 3; i += 2) {
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int i = parity; i < (r.right - r.left) * 3; i += 2) {
             const int at = r.left * 3 + i;
             expected.RowFromTop(y)[at] = std::uint8_t(Mul(a, work.RowFromTop(y)[at]) + Mul(255 - a, display.RowFromTop(y)[at]));
           }
@@ -31,8 +31,8 @@ TEST(EffectSteps, HardMaskCopiesEachPixelOnceWhenItsThresholdPasses) {
     Surface display = RandomSurface(64, 48, 5, 24, {0, 0, 0}, 0), expected = display;
     Surface mask = RandomSurface(64, 48, 6, 24, {0, 0, 0}, 0), expectedMask = mask;
     for (int t : {1, 7, 100, 254}) {
-      for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x) {
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
           std::uint8_t* m = expectedMask.RowFromTop(y) + x * 3;
           if (m[0] <= t && m[0] != 255) {
             std::copy_n(PixelAt(work, x, y), 3, expected.RowFromTop(y) + x * 3);
@@ -53,11 +53,11 @@ TEST(EffectSteps, SoftMaskBlendsByThresholdMinusMask) {
   SpreadMaskValue(mask);
   for (const Rect& r : kRects) {
     Surface display = old, expected = old;
-    const std::size_t w = r.right - r.left + 1;
-    std::vector<std::uint8_t> expectedDone(w * (r.bottom - r.top + 1));
+    const std::size_t w = r.right - r.left;
+    std::vector<std::uint8_t> expectedDone(w * (r.bottom - r.top));
     for (int t : {1, 50, 200, 300, 400, 509, 511, 2000}) {
-      for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x) {
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
           std::uint8_t& flag = expectedDone[(y - r.top) * w + (x - r.left)];
           if (flag) continue;
           const int k = t - PixelAt(mask, x, y)[0];

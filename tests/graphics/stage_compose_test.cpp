@@ -48,9 +48,9 @@ TEST_F(Compose, LayersInOrderAndOnlyInsideTheRectangle) {
   EXPECT_EQ(At(3, 0), 0x60);
   EXPECT_EQ(At(10, 10), 0x10);
   engine().stage.sprites[0].surface = Solid(1, 1, 0x70);
-  ComposeFrame(engine(), Rect{0, 0, 2, 2});  // outside: stays
+  ComposeFrame(engine(), Rect{0, 0, 3, 3});  // outside: stays
   EXPECT_EQ(At(3, 0), 0x60);
-  ComposeFrame(engine(), Rect{3, 0, 3, 0});
+  ComposeFrame(engine(), Rect{3, 0, 4, 1});
   EXPECT_EQ(At(3, 0), 0x70);
 }
 

@@ -276,7 +276,7 @@ TEST_F(HeadlessTest, FramesAreWrittenAtEachWait) {
   std::vector<std::uint8_t> pixels(24, 0);
   pixels[12] = 0xFF;  // top-left pixel blue
   pixels[2] = 0xFF;   // bottom-left pixel red
-  backend.Present(FrameView{pixels.data(), 3, 2, 12}, Rect{0, 0, 2, 1});
+  backend.Present(FrameView{pixels.data(), 3, 2, 12}, Rect{0, 0, 3, 2});
   backend.BeginPlayerWait();
   backend.EndPlayerWait();
   backend.BeginPlayerWait();

@@ -47,16 +47,16 @@ TEST(PictureFit, PointerPositionsComeBackInGameCoordinates) {
 
 TEST(PictureFit, GameRectanglesCoverTheirScaledPixels) {
   const PicturePlacement p = FitPicture(640, 480, 1280, 1024);
-  const Rect shown = GameRectToArea(p, 640, 480, Rect{10, 20, 19, 29});
+  const Rect shown = GameRectToArea(p, 640, 480, Rect{10, 20, 20, 30});
   EXPECT_EQ(shown.left, 19);
   EXPECT_EQ(shown.top, 71);
-  EXPECT_EQ(shown.right, 40);
-  EXPECT_EQ(shown.bottom, 92);
-  const Rect whole = GameRectToArea(p, 640, 480, Rect{0, 0, 639, 479});
+  EXPECT_EQ(shown.right, 41);
+  EXPECT_EQ(shown.bottom, 93);
+  const Rect whole = GameRectToArea(p, 640, 480, Rect{0, 0, 640, 480});
   EXPECT_EQ(whole.left, 0);
   EXPECT_EQ(whole.top, 32);
-  EXPECT_EQ(whole.right, 1279);
-  EXPECT_EQ(whole.bottom, 991);
+  EXPECT_EQ(whole.right, 1280);
+  EXPECT_EQ(whole.bottom, 992);
 }
 
 }  // namespace

@@ -237,9 +237,9 @@ void GtkBackend::Present(const FrameView& frame, const Rect& area) {
   const Rect shown =
       s->picture.Update(frame, area, gtk_widget_get_allocated_width(s->area),
                         gtk_widget_get_allocated_height(s->area));
-  if (shown.left > shown.right || shown.top > shown.bottom) return;
-  gtk_widget_queue_draw_area(s->area, shown.left, shown.top, shown.right - shown.left + 1,
-                             shown.bottom - shown.top + 1);
+  if (shown.left >= shown.right || shown.top >= shown.bottom) return;
+  gtk_widget_queue_draw_area(s->area, shown.left, shown.top, shown.right - shown.left,
+                             shown.bottom - shown.top);
 }
 
 bool GtkBackend::PumpOneMessage(PumpSleep sleep) {

@@ -11,7 +11,7 @@
 namespace korv {
 namespace {
 
-constexpr Rect kNothing{0, 0, -1, -1};
+constexpr Rect kNothing{};
 
 std::uint32_t* Row(cairo_surface_t* surface, int y) {
   return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -45,8 +45,8 @@ void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& rect,
   const int sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
   const int dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-  const int left = std::max(rect.left, 0), right = std::min(rect.right, dw - 1);
-  const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, dh - 1);
+  const int left = std::max(rect.left, 0), right = std::min(rect.right, dw) - 1;  // inclusive below
+  const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, dh) - 1;
   if (left > right || top > bottom) return;
   cairo_surface_flush(src);
   cairo_surface_flush(dst);
@@ -101,7 +101,7 @@ void WindowPicture::EnsureScaled(int areaWidth, int areaHeight) {
   if (placed_.width == width_ && placed_.height == height_) return;  // no copy needed
   if (placed_.width <= 0 || placed_.height <= 0) return;
   scaled_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, placed_.width, placed_.height);
-  Rescale(Rect{0, 0, placed_.width - 1, placed_.height - 1});
+  Rescale(Rect{0, 0, placed_.width, placed_.height});
 }
 
 void WindowPicture::Rescale(const Rect& scaledRect) {
@@ -115,13 +115,13 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
     return kNothing;
   Rect copied;
   copied.left = std::max(rect.left, 0);
-  copied.right = std::min(rect.right, width_ - 1);
+  copied.right = std::min(rect.right, width_);
   copied.top = std::max(rect.top, 0);
-  copied.bottom = std::min(rect.bottom, height_ - 1);
-  if (copied.left > copied.right || copied.top > copied.bottom) return kNothing;
+  copied.bottom = std::min(rect.bottom, height_);
+  if (copied.left >= copied.right || copied.top >= copied.bottom) return kNothing;
   cairo_surface_flush(picture_);
-  const int height = copied.bottom - copied.top + 1;
-  const std::size_t span = static_cast<std::size_t>(copied.right - copied.left + 1);
+  const int height = copied.bottom - copied.top;
+  const std::size_t span = static_cast<std::size_t>(copied.right - copied.left);
   // Only a full-screen update is worth the helpers: in the window the paint costs more.
   const PicturePlacement target = FitPicture(width_, height_, areaWidth, areaHeight);
   const bool scaled = target.width != width_ || target.height != height_;
@@ -136,8 +136,8 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
     }
   });
   cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top,
-                                     copied.right - copied.left + 1,
-                                     copied.bottom - copied.top + 1);
+                                     copied.right - copied.left,
+                                     copied.bottom - copied.top);
   EnsureScaled(areaWidth, areaHeight);
   const Rect shown = GameRectToArea(placed_, width_, height_, copied);
   if (scaled_)

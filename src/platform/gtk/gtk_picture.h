@@ -25,8 +25,8 @@ class WindowPicture {
   int Height() const { return height_; }
 
   // Copies the rectangle of the frame (clipped to it) into the picture, and into the scaled
-  // copy for an area of that size; returns the rectangle of the area to repaint (left >
-  // right when nothing changed). The frame must have the picture's size.
+  // copy for an area of that size; returns the rectangle of the area to repaint (empty
+  // when nothing changed). The frame must have the picture's size.
   Rect Update(const FrameView& frame, const Rect& rect, int areaWidth, int areaHeight);
 
   // Paints an area of that size: the picture scaled to fit, black bars around it.
@@ -45,7 +45,7 @@ class WindowPicture {
   BandWorkers workers_;
 };
 
-// Scales src (RGB24) into dst over the rectangle of dst (inclusive): nearest-neighbour when
+// Scales src (RGB24) into dst over the rectangle of dst: nearest-neighbour when
 // dst is a whole multiple of src, else bilinear on pixel centres with the edges clamped. Large
 // rectangles are shared out among the workers in bands.
 void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& dstRect,

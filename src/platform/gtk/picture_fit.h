@@ -57,7 +57,7 @@ inline void AreaToGame(const PicturePlacement& placed, int pictureWidth, int pic
   gameY = static_cast<int>(std::floor((areaY - placed.y) * pictureHeight / placed.height));
 }
 
-// The area rectangle (inclusive) that shows a game rectangle, one pixel wider on each side
+// The area rectangle that shows a game rectangle, one pixel wider on each side
 // because a smooth scale lets a pixel bleed into its neighbours.
 inline Rect GameRectToArea(const PicturePlacement& placed, int pictureWidth, int pictureHeight,
                            const Rect& game) {
@@ -71,8 +71,8 @@ inline Rect GameRectToArea(const PicturePlacement& placed, int pictureWidth, int
   Rect area;
   area.left = std::max(scaleX(game.left) - 1, placed.x);
   area.top = std::max(scaleY(game.top) - 1, placed.y);
-  area.right = std::min(scaleX(game.right + 1), placed.x + placed.width - 1);
-  area.bottom = std::min(scaleY(game.bottom + 1), placed.y + placed.height - 1);
+  area.right = std::min(scaleX(game.right), placed.x + placed.width - 1) + 1;
+  area.bottom = std::min(scaleY(game.bottom), placed.y + placed.height - 1) + 1;
   return area;
 }
 

@@ -241,11 +241,11 @@ void HeadlessBackend::SetCaption(std::string_view cp936Text) {
 void HeadlessBackend::Present(const FrameView& frame, const Rect& area) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   SetClientSize(frame.width, frame.height);
-  int left = std::max(area.left, 0), right = std::min(area.right, frame.width - 1);
-  int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height - 1);
-  if (left > right || top > bottom) return;
-  std::size_t bytes = static_cast<std::size_t>(right - left + 1) * 3;
-  for (int y = top; y <= bottom; ++y) {
+  int left = std::max(area.left, 0), right = std::min(area.right, frame.width);
+  int top = std::max(area.top, 0), bottom = std::min(area.bottom, frame.height);
+  if (left >= right || top >= bottom) return;
+  std::size_t bytes = static_cast<std::size_t>(right - left) * 3;
+  for (int y = top; y < bottom; ++y) {
     int row = frame.height - 1 - y;  // bottom-up storage
     std::memcpy(held_.data() + static_cast<std::ptrdiff_t>(row) * heldStride_ + left * 3,
                 frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.stride + left * 3, bytes);
