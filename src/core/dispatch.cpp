@@ -71,7 +71,7 @@ Command FindCommand(std::string_view name) {
   return commands.Find(name);
 }
 
-void DispatchAtCursor(Engine& engine, bool definitionBlock) {
+void DispatchAtCursor(Engine& engine) {
   Script& script = engine.script;
   const std::int32_t at = script.cursor;
   CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
@@ -81,44 +81,36 @@ void DispatchAtCursor(Engine& engine, bool definitionBlock) {
     return;
   }
   const std::string name = ReadName(engine);
-  Command builtin = nullptr;
-  if (!name.empty() && name[0] == '_')
-    builtin = FindCommand(std::string_view(name).substr(1));
-  else if (!script.userCommandSet.contains(name))
-    builtin = FindCommand(name);
-  if (builtin != nullptr && !engine.waits.resetAfterWait) slot = {at, script.cursor, builtin};
-  DispatchCommand(engine, name, definitionBlock);
-}
-
-void DispatchCommand(Engine& engine, std::string_view name, bool /*definitionBlock*/) {
   if (engine.waits.resetAfterWait) {
     engine.waits.resetAfterWait = false;
     EngineReset(engine);
     return;
   }
-  if (!name.empty() && name[0] == '_') {
-    name.remove_prefix(1);
-  } else if (!engine.script.userCommandSet.empty() &&
-             engine.script.userCommandSet.contains(std::string(name))) {
-    PushReturn(engine, engine.script.cursor, Msg::kDefsubOverflow);
+  // "_name" is always the built-in command, even where a user command has the name.
+  std::string_view command = name;
+  if (!command.empty() && command[0] == '_') {
+    command.remove_prefix(1);
+  } else if (script.userCommandSet.contains(name)) {
+    PushReturn(engine, script.cursor, Msg::kDefsubOverflow);
     JumpToLabel(engine, name);
     return;
   }
-  if (Command command = FindCommand(name)) {
-    command(engine);
+  if (const Command builtin = FindCommand(command)) {
+    slot = {at, script.cursor, builtin};
+    builtin(engine);
     return;
   }
-  if (name.size() >= 1 && name[0] == 'v') {
-    PlayVoiceShorthand(engine, VoiceShorthand::kWave, name.substr(1));
+  if (command.size() >= 1 && command[0] == 'v') {
+    PlayVoiceShorthand(engine, VoiceShorthand::kWave, command.substr(1));
     return;
   }
-  if (name.size() >= 2 && name[1] == 'v' && (name[0] == 'd' || name[0] == 'm')) {
-    PlayVoiceShorthand(engine, name[0] == 'd' ? VoiceShorthand::kWaveOnChannel
-                                              : VoiceShorthand::kMp3,
-                       name.substr(2));
+  if (command.size() >= 2 && command[1] == 'v' && (command[0] == 'd' || command[0] == 'm')) {
+    PlayVoiceShorthand(engine, command[0] == 'd' ? VoiceShorthand::kWaveOnChannel
+                                                 : VoiceShorthand::kMp3,
+                       command.substr(2));
     return;
   }
-  ReportScriptError(engine, Msg::kCaptionSyntaxError, Format(Msg::kUnknownCommand, name));
+  ReportScriptError(engine, Msg::kCaptionSyntaxError, Format(Msg::kUnknownCommand, command));
 }
 
 }  // namespace korv

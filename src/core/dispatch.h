@@ -8,9 +8,9 @@
 
 namespace korv {
 
-// Reads the command name at the cursor and runs the command.
-void DispatchAtCursor(Engine& engine, bool definitionBlock);
-void DispatchCommand(Engine& engine, std::string_view name, bool definitionBlock);
+// Reads the command name at the cursor and runs the command: a user command, else the
+// built-in one, else a voice shorthand.
+void DispatchAtCursor(Engine& engine);
 // The built-in command of that exact name, or nullptr.
 Command FindCommand(std::string_view name);
 

@@ -2,7 +2,6 @@
 
 #include "core/dispatch.h"
 #include "core/engine.h"
-#include "persist/persist.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/lead_byte.h"
@@ -231,7 +230,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   }
   const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
   if ((lower >= 'a' && lower <= 'z') || lower == '_') {
-    DispatchAtCursor(engine, loop.definitionBlock);
+    DispatchAtCursor(engine);
     return (loop.definitionBlock && engine.startup.gameStarted) ||
            engine.startup.quitRequested;
   }
@@ -286,9 +285,6 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
       engine.waits.resetPending = false;
     }
     ServiceTraps(engine);
-    if (!definitionBlock && engine.text.column == 0 && engine.text.line == 0 &&
-        engine.persist.savePointOn)
-      TakeSnapshot(engine);
     MarkRead(engine);
     if (RunStatement(engine, loop)) return;
     if (engine.startup.restartRequested) return;

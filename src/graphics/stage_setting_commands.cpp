@@ -34,8 +34,8 @@ void cmd_effectblank(Engine& engine) { engine.stage.settings.effectBlank = EvalN
 
 void cmd_effectcut(Engine& engine) { engine.stage.settings.effectCut = true; }
 
-// The dummy picture needs the glyph drawing of the text subsystem and the bitmap writer of
-// the save slots; until both exist the command reads its argument and says so.
+// The dummy picture is drawn with the drawing commands; until they are built the command
+// reads its argument and says so.
 void cmd_createdummy(Engine& engine) {
   EvalString(engine);
   std::cerr << "korv: createdummy: no picture is written yet\n";

@@ -28,7 +28,7 @@ constexpr const char* kFullWidthSpace = "\xA1\xA1";
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-struct Line {
+struct TextLine {
   Engine& engine;
   MessageWindow& w;
   std::string_view text;
@@ -52,161 +52,164 @@ struct Line {
   bool inLink = false;
   TextLink link;
 
-  Line(Engine& e, std::string_view t) : engine(e), w(e.text), text(t) {}
+  TextLine(Engine& engine, std::string_view text) : engine(engine), w(engine.text), text(text) {}
 
-  unsigned char At(std::size_t k) const {
-    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+  unsigned char At(std::size_t offset) const {
+    return offset < text.size() ? static_cast<unsigned char>(text[offset]) : 0;
   }
-  bool AtEnd(std::size_t k) const { return k >= text.size(); }
+  bool AtEnd(std::size_t offset) const { return offset >= text.size(); }
   std::array<int, 3> Colour() const {
     return inLink ? ColourChannels(w.settings.linkColours[0]) : w.textColour;
   }
 };
 
-void NoteDrawn(Line& l, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
-  if (!l.drawn) {
-    l.drawnLeft = x, l.drawnTop = y, l.drawnRight = x + w, l.drawnBottom = y + h;
-    l.drawn = true;
+void NoteDrawn(TextLine& line, std::int64_t x, std::int64_t y, std::int64_t width,
+               std::int64_t height) {
+  if (!line.drawn) {
+    line.drawnLeft = x, line.drawnTop = y, line.drawnRight = x + width, line.drawnBottom = y + height;
+    line.drawn = true;
     return;
   }
-  l.drawnLeft = std::min(l.drawnLeft, x);
-  l.drawnTop = std::min(l.drawnTop, y);
-  l.drawnRight = std::max(l.drawnRight, x + w);
-  l.drawnBottom = std::max(l.drawnBottom, y + h);
+  line.drawnLeft = std::min(line.drawnLeft, x);
+  line.drawnTop = std::min(line.drawnTop, y);
+  line.drawnRight = std::max(line.drawnRight, x + width);
+  line.drawnBottom = std::max(line.drawnBottom, y + height);
 }
 
 // Copies what was drawn since the last copy (speed 0) to the window.
-void PresentDrawn(Line& l) {
-  if (!l.drawn) return;
-  l.drawn = false;
+void PresentDrawn(TextLine& line) {
+  if (!line.drawn) return;
+  line.drawn = false;
   Rect window;
-  if (!WindowRect(l.engine, window)) return;
-  const std::int64_t left = std::max<std::int64_t>(l.drawnLeft, window.left);
-  const std::int64_t top = std::max<std::int64_t>(l.drawnTop, window.top);
-  const std::int64_t right = std::min<std::int64_t>(l.drawnRight, std::int64_t{window.right});
-  const std::int64_t bottom = std::min<std::int64_t>(l.drawnBottom, std::int64_t{window.bottom});
+  if (!WindowRect(line.engine, window)) return;
+  const std::int64_t left = std::max<std::int64_t>(line.drawnLeft, window.left);
+  const std::int64_t top = std::max<std::int64_t>(line.drawnTop, window.top);
+  const std::int64_t right = std::min<std::int64_t>(line.drawnRight, std::int64_t{window.right});
+  const std::int64_t bottom = std::min<std::int64_t>(line.drawnBottom, std::int64_t{window.bottom});
   if (left >= right || top >= bottom) return;
-  PresentArea(l.engine, int(left), int(top), int(right - left), int(bottom - top));
+  PresentArea(line.engine, int(left), int(top), int(right - left), int(bottom - top));
 }
 
 // The area a glyph and its shadow touch.
-void ShowGlyph(Line& l, const GlyphPlacement& at, int w, int h) {
-  std::int64_t x = at.x, y = at.y, right = std::int64_t{at.x} + w, bottom = std::int64_t{at.y} + h;
+void ShowGlyph(TextLine& line, const GlyphPlacement& at, int width, int height) {
+  std::int64_t x = at.x, y = at.y, right = std::int64_t{at.x} + width,
+               bottom = std::int64_t{at.y} + height;
   if (at.shadow == GlyphShadow::kOffset) {
     x = std::min(x, x + at.dx), y = std::min(y, y + at.dy);
     right = std::max(right, right + at.dx), bottom = std::max(bottom, bottom + at.dy);
   } else if (at.shadow != GlyphShadow::kNone) {
     ++right;
   }
-  if (l.instant) {
-    NoteDrawn(l, x, y, right - x, bottom - y);
+  if (line.instant) {
+    NoteDrawn(line, x, y, right - x, bottom - y);
     return;
   }
   const std::int64_t left = std::max<std::int64_t>(x, 0), top = std::max<std::int64_t>(y, 0);
   if (right > left && bottom > top)
-    PresentArea(l.engine, int(left), int(top), int(std::min<std::int64_t>(right - left, 1 << 20)),
+    PresentArea(line.engine, int(left), int(top), int(std::min<std::int64_t>(right - left, 1 << 20)),
                 int(std::min<std::int64_t>(bottom - top, 1 << 20)));
 }
 
-void PlaceAtCursor(Line& l) {
-  const MessageWindow& w = l.w;
+void PlaceAtCursor(TextLine& line) {
+  const MessageWindow& w = line.w;
   if (!w.verticalNow) {
-    l.x = w.textLeft + w.pitchX * w.column;
-    l.y = w.textTop + w.pitchY * w.line + (w.ruby.on ? w.pitchY - w.fontHeight : 0);
+    line.x = w.textLeft + w.pitchX * w.column;
+    line.y = w.textTop + w.pitchY * w.line + (w.ruby.on ? w.pitchY - w.fontHeight : 0);
   } else {
-    l.x = w.textLeft + w.pitchX * (w.charsPerLine - w.line - 1) +
+    line.x = w.textLeft + w.pitchX * (w.charsPerLine - w.line - 1) +
           (w.ruby.on ? w.fontWidth - w.pitchX : 0);
-    l.y = w.textTop + w.pitchY * w.column;
+    line.y = w.textTop + w.pitchY * w.column;
   }
 }
 
-// Digits at k (or "%" and a variable number): the value, and k moved behind them.
-std::optional<std::int32_t> ReadInlineNumber(Line& l, std::size_t& k) {
+// Digits at the offset (or "%" and a variable number): the value, and the offset moved
+// behind them.
+std::optional<std::int32_t> ReadInlineNumber(TextLine& line, std::size_t& offset) {
   bool variable = false;
-  if (l.At(k) == '%') {
+  if (line.At(offset) == '%') {
     variable = true;
-    ++k;
+    ++offset;
   }
-  if (!IsDigit(l.At(k))) return std::nullopt;
+  if (!IsDigit(line.At(offset))) return std::nullopt;
   std::int64_t value = 0;
-  while (IsDigit(l.At(k))) {
-    value = std::min<std::int64_t>(value * 10 + (l.At(k) - '0'), std::numeric_limits<std::int32_t>::max());
-    ++k;
+  while (IsDigit(line.At(offset))) {
+    value = std::min<std::int64_t>(value * 10 + (line.At(offset) - '0'), std::numeric_limits<std::int32_t>::max());
+    ++offset;
   }
   if (!variable) return static_cast<std::int32_t>(value);
-  return value < kVariableCount ? l.engine.vars.num[value] : 0;
+  return value < kVariableCount ? line.engine.vars.num[value] : 0;
 }
 
-void EndLink(Line& l) {
-  MessageWindow& w = l.w;
-  l.link.endX = l.x - 1;
-  if (l.link.endX < w.textLeft) l.link.endX = w.pitchX * w.charsPerLine + w.textLeft - 1;
-  l.link.slot.clear();
-  l.inLink = false;
-  if (static_cast<int>(w.links.size()) < kMaxLinks) w.links.push_back(l.link);
+void EndLink(TextLine& line) {
+  MessageWindow& w = line.w;
+  line.link.endX = line.x - 1;
+  if (line.link.endX < w.textLeft) line.link.endX = w.pitchX * w.charsPerLine + w.textLeft - 1;
+  line.link.slot.clear();
+  line.inLink = false;
+  if (static_cast<int>(w.links.size()) < kMaxLinks) w.links.push_back(line.link);
 }
 
-void StartLink(Line& l) {
-  MessageWindow& w = l.w;
-  std::size_t k = l.i + 1;
+void StartLink(TextLine& line) {
+  MessageWindow& w = line.w;
+  std::size_t k = line.i + 1;
   std::int32_t number;
-  if (const auto digits = IsDigit(l.At(k)) ? ReadInlineNumber(l, k) : std::nullopt) {
+  if (const auto digits = IsDigit(line.At(k)) ? ReadInlineNumber(line, k) : std::nullopt) {
     number = *digits;
     w.nextLinkNumber = number;
   } else {
     number = w.nextLinkNumber == -2000 ? w.linkNumberBase : w.nextLinkNumber;
     w.nextLinkNumber = number == std::numeric_limits<std::int32_t>::max() ? number : number + 1;
   }
-  l.link = TextLink{};
-  l.link.number = number;
-  l.link.startX = l.x;
-  l.link.startY = l.y;
-  for (std::size_t p = k; !l.AtEnd(p) && l.At(p) != '>'; ++p) {
-    if (IsLeadByte(l.At(p)) && !l.AtEnd(p + 1)) {
-      if (l.link.text.size() + 2 <= kSettingTextCapacity) l.link.text += l.text.substr(p, 2);
+  line.link = TextLink{};
+  line.link.number = number;
+  line.link.startX = line.x;
+  line.link.startY = line.y;
+  for (std::size_t p = k; !line.AtEnd(p) && line.At(p) != '>'; ++p) {
+    if (IsLeadByte(line.At(p)) && !line.AtEnd(p + 1)) {
+      if (line.link.text.size() + 2 <= kSettingTextCapacity) line.link.text += line.text.substr(p, 2);
       ++p;
     }
   }
-  l.inLink = true;
-  l.i = k;
+  line.inLink = true;
+  line.i = k;
 }
 
 // "(" base "/" reading ")": false when the group is not whole (the "(" is then text).
-bool StartRuby(Line& l) {
-  std::size_t k = l.i + 1, slash = 0;
-  for (; !l.AtEnd(k); ++k) {
-    const unsigned char c = l.At(k);
+bool StartRuby(TextLine& line) {
+  std::size_t k = line.i + 1, slash = 0;
+  for (; !line.AtEnd(k); ++k) {
+    const unsigned char c = line.At(k);
     if (IsLeadByte(c)) { ++k; continue; }
     if (c == '/') { slash = k; break; }
     if (c == ')') return false;
   }
   if (slash == 0) return false;
   std::size_t close = 0;
-  for (k = slash + 1; !l.AtEnd(k); ++k) {
-    if (IsLeadByte(l.At(k))) { ++k; continue; }
-    if (l.At(k) == ')') { close = k; break; }
+  for (k = slash + 1; !line.AtEnd(k); ++k) {
+    if (IsLeadByte(line.At(k))) { ++k; continue; }
+    if (line.At(k) == ')') { close = k; break; }
   }
   if (close == 0) return false;
-  MessageWindow& w = l.w;
-  const int baseCells = int(slash - l.i - 1) / 2, readingCells = int(close - slash - 1) / 2;
+  MessageWindow& w = line.w;
+  const int baseCells = int(slash - line.i - 1) / 2, readingCells = int(close - slash - 1) / 2;
   const int baseWidth = baseCells * (w.verticalNow ? w.fontHeight : w.fontWidth);
   const int readingWidth = readingCells * (w.verticalNow ? RubyHeight(w) : RubyWidth(w));
-  l.rubyExtra = readingWidth > baseWidth ? readingWidth - baseWidth : 0;
-  l.rubyX = l.x;
-  l.rubyY = l.y;
-  (w.verticalNow ? l.y : l.x) += l.rubyExtra / 2;
-  l.inRuby = true;
-  l.rubyOpen = l.i;
-  l.rubySlash = slash;
-  l.rubyClose = close;
-  AppendPageLog(l.engine, "(");
-  l.i += 1;
+  line.rubyExtra = readingWidth > baseWidth ? readingWidth - baseWidth : 0;
+  line.rubyX = line.x;
+  line.rubyY = line.y;
+  (w.verticalNow ? line.y : line.x) += line.rubyExtra / 2;
+  line.inRuby = true;
+  line.rubyOpen = line.i;
+  line.rubySlash = slash;
+  line.rubyClose = close;
+  AppendPageLog(line.engine, "(");
+  line.i += 1;
   return true;
 }
 
-void DrawRubyReading(Line& l) {
-  MessageWindow& w = l.w;
-  const std::string_view reading = l.text.substr(l.rubySlash + 1, l.rubyClose - l.rubySlash - 1);
+void DrawRubyReading(TextLine& line) {
+  MessageWindow& w = line.w;
+  const std::string_view reading = line.text.substr(line.rubySlash + 1, line.rubyClose - line.rubySlash - 1);
   const int cells = int(reading.size()) / 2;
   if (cells == 0) return;
   GlyphStyle style;
@@ -216,77 +219,77 @@ void DrawRubyReading(Line& l) {
   style.bold = true;
   style.vertical = w.verticalNow;
   int slot;
-  if (!w.verticalNow) slot = 2 * l.rubyBaseWidth / (int(reading.size()) + 1);
-  else slot = std::max(l.rubyBaseWidth / cells / 2, style.height);
+  if (!w.verticalNow) slot = 2 * line.rubyBaseWidth / (int(reading.size()) + 1);
+  else slot = std::max(line.rubyBaseWidth / cells / 2, style.height);
   const int size = w.verticalNow ? style.height : style.width;
   const int centre = slot > size ? (slot - size) / 2 : 0;
   for (int k = 0; k < cells; ++k) {
     GlyphPlacement at;
     if (!w.verticalNow) {
-      at.x = l.rubyX + k * slot + centre;
-      at.y = l.rubyY - style.height;
+      at.x = line.rubyX + k * slot + centre;
+      at.y = line.rubyY - style.height;
     } else {
-      at.x = l.rubyX + w.fontWidth;
-      at.y = l.rubyY + k * slot + centre;
+      at.x = line.rubyX + w.fontWidth;
+      at.y = line.rubyY + k * slot + centre;
     }
-    at.rgb = l.Colour();
+    at.rgb = line.Colour();
     at.shadow = w.shadow ? GlyphShadow::kRuby : GlyphShadow::kNone;
-    const GlyphCoverage glyph = CellCoverage(l.engine, style, reading.substr(std::size_t(k) * 2, 2));
-    BlendGlyph(l.engine, l.engine.stage.displayFrame, glyph, at);
-    ShowGlyph(l, at, style.width, style.height);
+    const GlyphCoverage glyph = CellCoverage(line.engine, style, reading.substr(std::size_t(k) * 2, 2));
+    BlendGlyph(line.engine, line.engine.stage.displayFrame, glyph, at);
+    ShowGlyph(line, at, style.width, style.height);
   }
 }
 
 // "{" %n,value , $n,text … "}".
-void RunAssignments(Line& l) {
-  Engine& engine = l.engine;
+void RunAssignments(TextLine& line) {
+  Engine& engine = line.engine;
   auto fail = [&] { ReportScriptError(engine, Msg::kCaptionError, Msg::kBadBraceAssignment); };
   auto blanks = [&] {
-    while (l.At(l.i) == ' ' || l.At(l.i) == '\t' || l.At(l.i) == '\n' || l.At(l.i) == '\r') ++l.i;
+    while (line.At(line.i) == ' ' || line.At(line.i) == '\t' || line.At(line.i) == '\n' || line.At(line.i) == '\r') ++line.i;
   };
-  ++l.i;
+  ++line.i;
   for (;;) {
     blanks();
-    const unsigned char sigil = l.At(l.i);
-    if (sigil == '}') { ++l.i; return; }
+    const unsigned char sigil = line.At(line.i);
+    if (sigil == '}') { ++line.i; return; }
     if (sigil != '%' && sigil != '$') fail();
-    ++l.i;
+    ++line.i;
     std::int64_t number = 0;
-    if (!IsDigit(l.At(l.i))) fail();
-    while (IsDigit(l.At(l.i))) number = std::min<std::int64_t>(number * 10 + (l.At(l.i++) - '0'), kVariableCount);
+    if (!IsDigit(line.At(line.i))) fail();
+    while (IsDigit(line.At(line.i))) number = std::min<std::int64_t>(number * 10 + (line.At(line.i++) - '0'), kVariableCount);
     if (number >= kVariableCount) fail();
     blanks();
-    if (l.At(l.i) != ',') fail();
-    ++l.i;
+    if (line.At(line.i) != ',') fail();
+    ++line.i;
     if (sigil == '%') {
       blanks();
       bool negative = false;
-      if (l.At(l.i) == '-') { negative = true; ++l.i; }
-      if (!IsDigit(l.At(l.i))) fail();
+      if (line.At(line.i) == '-') { negative = true; ++line.i; }
+      if (!IsDigit(line.At(line.i))) fail();
       std::int64_t value = 0;
-      while (IsDigit(l.At(l.i)))
-        value = std::min<std::int64_t>(value * 10 + (l.At(l.i++) - '0'), std::int64_t{1} << 32);
+      while (IsDigit(line.At(line.i)))
+        value = std::min<std::int64_t>(value * 10 + (line.At(line.i++) - '0'), std::int64_t{1} << 32);
       engine.vars.num[number] = static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -value : value));
     } else {
       std::string value;
-      while (!l.AtEnd(l.i) && l.At(l.i) != ',' && l.At(l.i) != '}') {
-        if (IsLeadByte(l.At(l.i)) && !l.AtEnd(l.i + 1)) value += l.text[l.i++];
-        value += l.text[l.i++];
+      while (!line.AtEnd(line.i) && line.At(line.i) != ',' && line.At(line.i) != '}') {
+        if (IsLeadByte(line.At(line.i)) && !line.AtEnd(line.i + 1)) value += line.text[line.i++];
+        value += line.text[line.i++];
       }
       engine.vars.str[number] = std::move(value);
     }
     blanks();
-    if (l.At(l.i) == ',') ++l.i;
-    else if (l.At(l.i) != '}') fail();
+    if (line.At(line.i) == ',') ++line.i;
+    else if (line.At(line.i) != '}') fail();
   }
 }
 
 enum class Flow { kGoOn, kEndLine };
 
 // Hands the wait to the textgosub routine: the line ends, `texec` and `return` finish it.
-Flow CallTextgosub(Line& l, InterruptedWait kind) {
-  Engine& engine = l.engine;
-  MessageWindow& w = l.w;
+Flow CallTextgosub(TextLine& line, InterruptedWait kind) {
+  Engine& engine = line.engine;
+  MessageWindow& w = line.w;
   w.textgosubRunning = true;
   w.lastWaitWasPage = kind == InterruptedWait::kPage;
   const std::int32_t cursor = engine.script.cursor;
@@ -301,51 +304,51 @@ Flow CallTextgosub(Line& l, InterruptedWait kind) {
   return Flow::kEndLine;
 }
 
-bool Wait(Line& l, int kind) {
-  Waits& waits = l.engine.waits;
-  MessageWindow& w = l.w;
+bool Wait(TextLine& line, int kind) {
+  Waits& waits = line.engine.waits;
+  MessageWindow& w = line.w;
   waits.cursorKind = kind;
-  waits.cursorX = w.cursorAbsolute ? w.cursorOffsetX : l.x + w.cursorOffsetX;
-  waits.cursorY = w.cursorAbsolute ? w.cursorOffsetY : l.y + w.cursorOffsetY;
+  waits.cursorX = w.cursorAbsolute ? w.cursorOffsetX : line.x + w.cursorOffsetX;
+  waits.cursorY = w.cursorAbsolute ? w.cursorOffsetY : line.y + w.cursorOffsetY;
   w.lastWaitWasPage = kind == 2;
-  return WaitAtMarker(l.engine);
+  return WaitAtMarker(line.engine);
 }
 
-Flow ClickWait(Line& l) {
-  MessageWindow& w = l.w;
+Flow ClickWait(TextLine& line) {
+  MessageWindow& w = line.w;
   if (w.restOfPageInstant) return Flow::kGoOn;
-  PresentDrawn(l);
+  PresentDrawn(line);
   if (w.clickPageMode || w.textMode == 0) return Flow::kGoOn;
-  if (l.engine.hooks.textgosub.on) return CallTextgosub(l, InterruptedWait::kClick);
-  if (Wait(l, 1)) {
+  if (line.engine.hooks.textgosub.on) return CallTextgosub(line, InterruptedWait::kClick);
+  if (Wait(line, 1)) {
     w.interrupted = InterruptedWait::kClick;
     return Flow::kEndLine;
   }
   return Flow::kGoOn;
 }
 
-Flow PageWait(Line& l) {
-  MessageWindow& w = l.w;
+Flow PageWait(TextLine& line) {
+  MessageWindow& w = line.w;
   w.verticalNow = w.verticalRequested;
   w.restOfPageInstant = false;
   if (w.textMode == 0) return Flow::kGoOn;
-  PresentDrawn(l);
-  if (l.engine.hooks.textgosub.on) return CallTextgosub(l, InterruptedWait::kPage);
-  if (Wait(l, 2)) {
+  PresentDrawn(line);
+  if (line.engine.hooks.textgosub.on) return CallTextgosub(line, InterruptedWait::kPage);
+  if (Wait(line, 2)) {
     w.interrupted = InterruptedWait::kPage;
     return Flow::kEndLine;
   }
-  CommitPage(l.engine);
-  NewPage(l.engine);
-  PlaceAtCursor(l);
-  l.drawnSincePageWait = false;
+  CommitPage(line.engine);
+  NewPage(line.engine);
+  PlaceAtCursor(line);
+  line.drawnSincePageWait = false;
   return Flow::kGoOn;
 }
 
-void CellDelay(Line& l, std::uint32_t start) {
-  Engine& engine = l.engine;
-  MessageWindow& w = l.w;
-  if (l.instant || w.restOfPageInstant || l.clickedThrough) return;
+void CellDelay(TextLine& line, std::uint32_t start) {
+  Engine& engine = line.engine;
+  MessageWindow& w = line.w;
+  if (line.instant || w.restOfPageInstant || line.clickedThrough) return;
   const std::int32_t speed = w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
   const std::uint32_t delay = static_cast<std::uint32_t>(std::max(speed, 0));
   Window& window = engine.platform.window;
@@ -354,7 +357,7 @@ void CellDelay(Line& l, std::uint32_t start) {
     const bool enter = engine.host.lastEvent == static_cast<int>(EventType::kCharacter) &&
                        engine.host.lastEventValue == '\r';
     if (handled && (engine.waits.leftClick || SkipKeyHeld(engine) || enter)) {
-      l.clickedThrough = true;
+      line.clickedThrough = true;
       if (w.settings.clickSkipPage) w.restOfPageInstant = true;
       return;
     }
@@ -364,29 +367,29 @@ void CellDelay(Line& l, std::uint32_t start) {
 
 // Advances past the drawn cell; wraps early by the kinsoku count. At a page-ending click
 // character a full last line is no overflow.
-void Advance(Line& l, int m, bool pageEndsHere) {
-  MessageWindow& w = l.w;
-  (w.verticalNow ? l.y : l.x) += w.verticalNow ? w.pitchY : w.pitchX;
+void Advance(TextLine& line, int kinsokuCells, bool pageEndsHere) {
+  MessageWindow& w = line.w;
+  (w.verticalNow ? line.y : line.x) += w.verticalNow ? w.pitchY : w.pitchX;
   ++w.column;
   const int limit = w.verticalNow ? w.lines : w.charsPerLine;
-  if (w.column + m < limit) return;
+  if (w.column + kinsokuCells < limit) return;
   ++w.line;
   w.column = 0;
   if (w.line >= w.lines && !pageEndsHere)
-    ReportScriptError(l.engine, Msg::kCaptionError, Msg::kTextOverflowsWindow);
+    ReportScriptError(line.engine, Msg::kCaptionError, Msg::kTextOverflowsWindow);
   if (w.indent > 0) {
-    AppendPageLog(l.engine, "\\");
+    AppendPageLog(line.engine, "\\");
     w.column += w.indent;
-    for (int k = 0; k < w.indent; ++k) AppendPageLog(l.engine, kFullWidthSpace);
+    for (int k = 0; k < w.indent; ++k) AppendPageLog(line.engine, kFullWidthSpace);
   }
-  PlaceAtCursor(l);
+  PlaceAtCursor(line);
 }
 
 // Moves the script back behind the click character, so that the rest of the line is read
 // again after the textgosub routine (only when the script holds the line's tail as is).
-void RewindToClickCharacter(Line& l) {
-  Engine& engine = l.engine;
-  const std::string_view rest = l.text.substr(l.i);
+void RewindToClickCharacter(TextLine& line) {
+  Engine& engine = line.engine;
+  const std::string_view rest = line.text.substr(line.i);
   const std::int32_t cursor = engine.script.cursor;
   const std::string& script = engine.script.buffer.text;
   if (rest.empty() || cursor < std::int32_t(rest.size()) || std::size_t(cursor) > script.size()) return;
@@ -394,44 +397,44 @@ void RewindToClickCharacter(Line& l) {
     engine.script.cursor = cursor - std::int32_t(rest.size());
 }
 
-Flow DrawCell(Line& l) {
-  Engine& engine = l.engine;
-  MessageWindow& w = l.w;
+Flow DrawCell(TextLine& line) {
+  Engine& engine = line.engine;
+  MessageWindow& w = line.w;
   if (w.textMode == 0) ReportScriptError(engine, Msg::kCaptionErrorBang, Msg::kTextModeOff);
-  const std::int64_t x = l.x, y = l.y;
+  const std::int64_t x = line.x, y = line.y;
   if (x < 0 || y < 0 || x + w.fontWidth >= ScreenWidth(engine) ||
-      y + w.fontHeight >= ScreenHeight(engine) || x < l.clip.left || y < l.clip.top ||
-      x + w.fontWidth >= l.clip.right || y + w.fontHeight >= l.clip.bottom)
+      y + w.fontHeight >= ScreenHeight(engine) || x < line.clip.left || y < line.clip.top ||
+      x + w.fontWidth >= line.clip.right || y + w.fontHeight >= line.clip.bottom)
     ReportScriptError(engine, Msg::kCaptionErrorBang, Msg::kTextOutsideWindow);
-  if (l.AtEnd(l.i + 1)) return Flow::kEndLine;
-  const std::string_view cell = l.text.substr(l.i, 2);
+  if (line.AtEnd(line.i + 1)) return Flow::kEndLine;
+  const std::string_view cell = line.text.substr(line.i, 2);
   AppendPageLog(engine, cell);
-  const bool timed = !l.instant && !engine.waits.skipMode;
+  const bool timed = !line.instant && !engine.waits.skipMode;
   const std::uint32_t start = timed ? engine.platform.clock.NowMs() : 0;
 
   GlyphPlacement at;
-  at.x = l.x;
-  at.y = l.y;
-  at.rgb = l.Colour();
+  at.x = line.x;
+  at.y = line.y;
+  at.rgb = line.Colour();
   at.shadow = WindowShadow(w);
   at.dx = w.shadowOffset.dx;
   at.dy = w.shadowOffset.dy;
   const GlyphCoverage glyph = CellCoverage(engine, MessageStyle(w), cell);
   BlendGlyph(engine, engine.stage.displayFrame, glyph, at);
-  ShowGlyph(l, at, w.fontWidth, w.fontHeight);
-  if (timed) CellDelay(l, start);
-  l.drawnSincePageWait = true;
-  l.i += 2;
+  ShowGlyph(line, at, w.fontWidth, w.fontHeight);
+  if (timed) CellDelay(line, start);
+  line.drawnSincePageWait = true;
+  line.i += 2;
 
   // Look ahead for kinsoku and the clickstr rule.
   int m = 0;
   bool waitNext = false;
   std::vector<std::string_view> ahead;
-  const std::size_t stop = std::min(l.text.size(), l.i + kLookAhead);
-  for (std::size_t k = l.i; k < stop; ++k) {
-    const unsigned char c = l.At(k);
-    if (IsLeadByte(c) && k + 1 < l.text.size()) {
-      ahead.push_back(l.text.substr(k, 2));
+  const std::size_t stop = std::min(line.text.size(), line.i + kLookAhead);
+  for (std::size_t k = line.i; k < stop; ++k) {
+    const unsigned char c = line.At(k);
+    if (IsLeadByte(c) && k + 1 < line.text.size()) {
+      ahead.push_back(line.text.substr(k, 2));
       ++k;
     } else if ((c == '@' || c == '\\') && ahead.empty()) {
       waitNext = true;
@@ -447,125 +450,125 @@ Flow DrawCell(Line& l) {
         break;
     }
   }
-  const bool clickCharacter = !l.noClickNext && InCharacterSet(s.clickChars, cell);
-  l.noClickNext = false;
+  const bool clickCharacter = !line.noClickNext && InCharacterSet(s.clickChars, cell);
+  line.noClickNext = false;
   const bool clickWait = clickCharacter && !waitNext &&
                          !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
   const bool pageWait = clickWait && w.line >= w.lines - w.clickstrLines;
-  Advance(l, m, pageWait);
+  Advance(line, m, pageWait);
   if (!clickWait) return Flow::kGoOn;
-  if (engine.hooks.textgosub.on) RewindToClickCharacter(l);
-  return pageWait ? PageWait(l) : ClickWait(l);
+  if (engine.hooks.textgosub.on) RewindToClickCharacter(line);
+  return pageWait ? PageWait(line) : ClickWait(line);
 }
 
 // The "!" tags; false when the "!" is to be ignored.
-bool SpeedOrWaitTag(Line& l) {
-  MessageWindow& w = l.w;
-  const unsigned char kind = l.At(l.i + 1);
-  if (kind == 's' && l.At(l.i + 2) == 'd') {
+bool SpeedOrWaitTag(TextLine& line) {
+  MessageWindow& w = line.w;
+  const unsigned char kind = line.At(line.i + 1);
+  if (kind == 's' && line.At(line.i + 2) == 'd') {
     w.speed = w.speedMenuItem ? w.settings.speeds[0] : -1;
-    l.i += 3;
+    line.i += 3;
     return true;
   }
   if (kind != 's' && kind != 'w' && kind != 'd') return false;
-  std::size_t k = l.i + 2;
-  const auto value = ReadInlineNumber(l, k);
+  std::size_t k = line.i + 2;
+  const auto value = ReadInlineNumber(line, k);
   if (!value) return false;
-  l.i = k;
+  line.i = k;
   if (kind == 's') w.speed = *value;
-  else TimedWait(l.engine, *value, kind == 'd');
+  else TimedWait(line.engine, *value, kind == 'd');
   return true;
 }
 
-Flow RunLine(Line& l) {
-  Engine& engine = l.engine;
-  MessageWindow& w = l.w;
+Flow RunLine(TextLine& line) {
+  Engine& engine = line.engine;
+  MessageWindow& w = line.w;
   for (;;) {
-    if (l.AtEnd(l.i)) {
-      if (l.drawnSincePageWait && w.column != 0) NewLine(engine);
+    if (line.AtEnd(line.i)) {
+      if (line.drawnSincePageWait && w.column != 0) NewLine(engine);
       return Flow::kGoOn;
     }
-    const unsigned char c = l.At(l.i);
+    const unsigned char c = line.At(line.i);
     // An odd base may step over the separator; the reading starts there all the same.
-    if (l.inRuby && l.i >= l.rubySlash && l.i < l.rubyClose) {
-      l.rubyBaseWidth = l.rubyExtra + int(l.rubySlash - l.rubyOpen - 1) * w.pitchX / 2;
-      AppendPageLog(engine, l.text.substr(l.rubySlash, l.rubyClose - l.rubySlash));
-      l.i = l.rubyClose;
+    if (line.inRuby && line.i >= line.rubySlash && line.i < line.rubyClose) {
+      line.rubyBaseWidth = line.rubyExtra + int(line.rubySlash - line.rubyOpen - 1) * w.pitchX / 2;
+      AppendPageLog(engine, line.text.substr(line.rubySlash, line.rubyClose - line.rubySlash));
+      line.i = line.rubyClose;
       continue;
     }
-    if (l.inRuby && l.i == l.rubyClose) {
-      w.column += w.pitchX != 0 ? l.rubyExtra / w.pitchX : 0;
-      (w.verticalNow ? l.y : l.x) += l.rubyExtra / 2;
-      DrawRubyReading(l);
+    if (line.inRuby && line.i == line.rubyClose) {
+      w.column += w.pitchX != 0 ? line.rubyExtra / w.pitchX : 0;
+      (w.verticalNow ? line.y : line.x) += line.rubyExtra / 2;
+      DrawRubyReading(line);
       AppendPageLog(engine, ")");
-      l.inRuby = false;
-      ++l.i;
+      line.inRuby = false;
+      ++line.i;
       continue;
     }
     switch (c) {
       case '\t': case ' ':
-        ++l.i;
+        ++line.i;
         continue;
       case '!':
-        if (!SpeedOrWaitTag(l)) ++l.i;
+        if (!SpeedOrWaitTag(line)) ++line.i;
         continue;
       case '#':
-        w.textColour = ColourChannels(ParseColour(engine, l.text.substr(l.i + 1, 6)));
-        l.i = std::min(l.text.size(), l.i + 7);
+        w.textColour = ColourChannels(ParseColour(engine, line.text.substr(line.i + 1, 6)));
+        line.i = std::min(line.text.size(), line.i + 7);
         continue;
       case '&': {
-        std::size_t k = l.i + 1;
-        if (IsDigit(l.At(k))) {
-          const std::int32_t n = *ReadInlineNumber(l, k);
+        std::size_t k = line.i + 1;
+        if (IsDigit(line.At(k))) {
+          const std::int32_t n = *ReadInlineNumber(line, k);
           // Numbers outside the table leave the colour as it is.
           if (n >= 0 && n < 256) w.textColour = ColourChannels(w.colourTable[n]);
-          l.i = k;
+          line.i = k;
           continue;
         }
         break;
       }
       case '(':
-        if (!l.inRuby && StartRuby(l)) continue;
+        if (!line.inRuby && StartRuby(line)) continue;
         break;
       case '/':
-        if (!l.AtEnd(l.i + 1)) ReportScriptError(engine, Msg::kCaptionError, Msg::kSlashNotLast);
+        if (!line.AtEnd(line.i + 1)) ReportScriptError(engine, Msg::kCaptionError, Msg::kSlashNotLast);
         return Flow::kGoOn;
       case '<':
-        if (!l.inLink) {
-          StartLink(l);
+        if (!line.inLink) {
+          StartLink(line);
           continue;
         }
         break;
       case '>':
-        if (l.inLink) {
-          EndLink(l);
-          ++l.i;
+        if (line.inLink) {
+          EndLink(line);
+          ++line.i;
           continue;
         }
         break;
       case '@':
-        ++l.i;
-        if (ClickWait(l) == Flow::kEndLine) return Flow::kEndLine;
+        ++line.i;
+        if (ClickWait(line) == Flow::kEndLine) return Flow::kEndLine;
         continue;
       case '\\':
-        ++l.i;
-        PageWait(l);
+        ++line.i;
+        PageWait(line);
         return Flow::kEndLine;
       case '_':
-        if (l.At(l.i + 1) == '@' || l.At(l.i + 1) == '\\') {
-          l.i += 2;
+        if (line.At(line.i + 1) == '@' || line.At(line.i + 1) == '\\') {
+          line.i += 2;
         } else {
-          l.noClickNext = true;
-          ++l.i;
+          line.noClickNext = true;
+          ++line.i;
         }
         continue;
       case '{':
-        RunAssignments(l);
+        RunAssignments(line);
         continue;
       default:
         break;
     }
-    if (DrawCell(l) == Flow::kEndLine) return Flow::kEndLine;
+    if (DrawCell(line) == Flow::kEndLine) return Flow::kEndLine;
   }
 }
 
@@ -577,15 +580,15 @@ void DisplayText(Engine& engine, std::string_view text) {
   if (w.column == 0 && w.line == 0) w.verticalNow = w.verticalRequested;
   w.lastLineCells = static_cast<int>(text.size() / 2);
   if (!w.visible) ShowMessageWindow(engine, true);
-  Line l(engine, text);
+  TextLine line(engine, text);
   const std::int32_t speed = w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
-  l.instant = speed == 0;
-  l.clip = Rect{std::max(w.winX1, 0), std::max(w.winY1, 0), std::min(w.winX2, ScreenWidth(engine)),
+  line.instant = speed == 0;
+  line.clip = Rect{std::max(w.winX1, 0), std::max(w.winY1, 0), std::min(w.winX2, ScreenWidth(engine)),
                 std::min(w.winY2, ScreenHeight(engine))};
-  if (l.clip.left >= l.clip.right || l.clip.top >= l.clip.bottom) return;
-  PlaceAtCursor(l);
-  RunLine(l);
-  PresentDrawn(l);
+  if (line.clip.left >= line.clip.right || line.clip.top >= line.clip.bottom) return;
+  PlaceAtCursor(line);
+  RunLine(line);
+  PresentDrawn(line);
 }
 
 }  // namespace korv

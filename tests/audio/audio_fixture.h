@@ -99,7 +99,7 @@ class AudioFixture {
     buffer.sourceName = "test.txt";
     engine_->script.cursor = 0;
     engine_->script.ForgetCompiledStatements();
-    DispatchAtCursor(*engine_, false);
+    DispatchAtCursor(*engine_);
   }
 
   // The fault a statement stopped with ("caption: message"), or "" when it ran.

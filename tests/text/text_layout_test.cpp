@@ -33,7 +33,7 @@ class TextFixture : public ScriptFixture {
       if (end == std::string::npos) end = lines.size();
       if (end > start) {
         SetScriptUtf8(lines.substr(start, end - start));
-        DispatchAtCursor(engine(), false);
+        DispatchAtCursor(engine());
       }
       start = end + 1;
     }
