@@ -1,10 +1,10 @@
-# The front door: make run, make test, make build, make asan, make bench, make fuzz.
+# The front door: make run, make test, make build, make asan, make bench, make fuzz, make format.
 BUILD ?= build
 GAME ?= demo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build run test asan bench fuzz clean
+.PHONY: deps build run test asan bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,10 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzz build-fuzz
+
+# Formats every C and C++ file of the tree with .clang-format.
+format: deps
+	@git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,6 +1,4 @@
 // korv: the command line, the choice of backend, and the start of the run.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -12,14 +10,16 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "command_line.h"
 #include "core/engine.h"
-#include "script/messages.h"
 #include "core/startup.h"
-#include "script/variables.h"
 #include "platform/codepage.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless_backend.h"
+#include "script/messages.h"
+#include "script/variables.h"
 
 #ifndef KORV_VERSION
 #define KORV_VERSION "0.0.0"

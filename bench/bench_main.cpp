@@ -1,10 +1,6 @@
 // Runs every benchmark, then prints one table: each korv figure beside the reference measured
 // in the same run. Pairs are found by name ("X/ours" and "X/reference"); Google Benchmark's own
 // lines go to stderr, the table to stdout.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bench_support.h"
 
@@ -42,14 +41,15 @@ struct Side {
 
 struct Row {
   Row(std::string measuredText, Side oursSide, Side referenceSide = {})
-      : measured(std::move(measuredText)), ours(std::move(oursSide)),
+      : measured(std::move(measuredText)),
+        ours(std::move(oursSide)),
         reference(std::move(referenceSide)) {}
 
   std::string measured;
   Side ours, reference;
-  bool paired = false;    // there is a reference side
-  double target = 0;      // 0: none given
-  std::string oursNote;   // from the older form
+  bool paired = false;   // there is a reference side
+  double target = 0;     // 0: none given
+  std::string oursNote;  // from the older form
   std::string referenceNote;
 };
 
@@ -180,7 +180,10 @@ std::vector<std::pair<std::string, std::string>>& NoteList() {
 }
 
 std::string TimeText(double seconds) {
-  struct Unit { double scale; const char* name; };
+  struct Unit {
+    double scale;
+    const char* name;
+  };
   static constexpr Unit kUnits[] = {{1, "s"}, {1e-3, "ms"}, {1e-6, "us"}, {1e-9, "ns"}};
   for (const Unit& unit : kUnits)
     if (seconds >= unit.scale || unit.scale == 1e-9) {
@@ -239,8 +242,9 @@ void PrintTable(const std::vector<Row>& rows) {
     note(row.paired ? "ours: " : "", row.ours, row.oursNote);
     if (row.paired) note("reference: ", row.reference, row.referenceNote);
   }
-  std::printf("\nratio = ours / reference (time per iteration, or the \"figure\" counter); "
-              "lower is better\n");
+  std::printf(
+      "\nratio = ours / reference (time per iteration, or the \"figure\" counter); "
+      "lower is better\n");
   for (const std::string& line : notes) std::printf("%s\n", line.c_str());
 }
 

@@ -7,13 +7,13 @@
 // counter named "target" on ours gives the ratio it aims to stay within.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace korv::bench {
 

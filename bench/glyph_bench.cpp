@@ -101,9 +101,14 @@ BENCHMARK(BM_GlyphPageWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlyphPageFreetype)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 Comparison Pair(std::string title, std::string korv, std::string korvLabel, double target) {
-  return Comparison{std::move(title), std::move(korv), "BM_GlyphPageFreetype",
-                    std::move(korvLabel), "reference FreeType load + render at 78 px", target,
-                    0, {}};
+  return Comparison{std::move(title),
+                    std::move(korv),
+                    "BM_GlyphPageFreetype",
+                    std::move(korvLabel),
+                    "reference FreeType load + render at 78 px",
+                    target,
+                    0,
+                    {}};
 }
 
 const bool registered =

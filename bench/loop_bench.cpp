@@ -1,11 +1,11 @@
 // The interpreter's tight loops through RunGame over the headless backend, against lua5.4
 // running the same loops as a subprocess.
+#include <cstdlib>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <cstdlib>
-#include <memory>
 
 #include "bench_support.h"
 #include "core/engine.h"
@@ -78,9 +78,9 @@ void BM_KorvLoop(benchmark::State& state, const Loop& loop) {
   }
   if (counter != kPasses + 1) state.SkipWithError("the loop did not run every pass");
   state.SetLabel(std::to_string(kPasses) + " passes; " + loop.counting);
-  state.counters["statements_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
-      benchmark::Counter::kIsRate);
+  state.counters["statements_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
+                         benchmark::Counter::kIsRate);
   SetTarget(state, 5);
 }
 
@@ -99,9 +99,9 @@ void BM_LuaLoop(benchmark::State& state, const Loop& loop) {
     }
   }
   state.SetLabel(std::string(LuaProgram()) + " subprocess");
-  state.counters["statements_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
-      benchmark::Counter::kIsRate);
+  state.counters["statements_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
+                         benchmark::Counter::kIsRate);
 }
 
 const bool registered = [] {

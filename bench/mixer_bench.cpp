@@ -1,16 +1,15 @@
 // The mixer with all 52 sound slots playing, against a memcpy of the sound bytes it reads,
 // and as a fraction of real time at 44100 Hz. Then the latency from dwave to the first
 // device callback that carries the sound, over SDL's dummy driver.
-#include <benchmark/benchmark.h>
-
-#include <stdlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include "audio/channels.h"
 #include "audio/mixer.h"
@@ -27,7 +26,8 @@ constexpr int kPeriod = 512;  // the desktop device's period
 
 std::shared_ptr<const MixerSound> Tone(int frames) {
   MixerSound sound(static_cast<std::size_t>(frames) * 2);
-  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+  for (std::size_t i = 0; i < sound.size(); ++i)
+    sound[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
   return std::make_shared<const MixerSound>(std::move(sound));
 }
 
@@ -50,8 +50,9 @@ void BM_Mixer52Voices(benchmark::State& state) {
   // Real time mixed per second of work: its inverse is the share of one core.
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kPeriod / 44100.0, benchmark::Counter::kIsRate);
-  state.SetLabel("a period is 11.6 ms of sound; x_realtime is how many times faster than real "
-                 "time the mixer runs (the aim: over 50, i.e. under 2% of one core)");
+  state.SetLabel(
+      "a period is 11.6 ms of sound; x_realtime is how many times faster than real "
+      "time the mixer runs (the aim: over 50, i.e. under 2% of one core)");
   SetTarget(state, 20);
 }
 

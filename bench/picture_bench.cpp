@@ -1,11 +1,11 @@
 // Picture and archive hot paths: JPEG decoding against the library's own plain decode, the
 // spb and LZSS decoders against a memcpy of their output, and archive lookups in a large
 // index against a small one (a per-lookup scan would grow with the entry count).
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "archive/archive.h"
 #include "archive/lzss.h"
@@ -83,7 +83,8 @@ void BM_KorvLzss(benchmark::State& state) {
   static const std::string raw = [] {
     Surface s = MakeBlankSurface(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth * 3; ++x) s.RowFromTop(y)[x] = static_cast<std::uint8_t>((x / 96) * 7 + y / 64);
+      for (int x = 0; x < kWidth * 3; ++x)
+        s.RowFromTop(y)[x] = static_cast<std::uint8_t>((x / 96) * 7 + y / 64);
     return std::string(reinterpret_cast<const char*>(s.pixels.data()), s.pixels.size());
   }();
   static const std::string packed = EncodeLzss(Span(raw));
@@ -127,7 +128,8 @@ void Lookups(benchmark::State& state, int entries) {
     found += FindInArchive(*engine, names[at]).has_value();
     at = (at + 7919) % names.size();
   }
-  if (found != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a name was not found");
+  if (found != static_cast<std::size_t>(state.iterations()))
+    state.SkipWithError("a name was not found");
 }
 
 void BM_FindInArchive50000(benchmark::State& state) { Lookups(state, 50000); }
@@ -145,21 +147,30 @@ void WithTarget(benchmark::State& state, void (*run)(benchmark::State&), double 
 
 const bool registered = [] {
   const auto ms = benchmark::kMillisecond;
-  Register(Ours(kJpeg), [](benchmark::State& s) { WithTarget(s, BM_KorvJpeg, 1.1); },
-           "picture loader decode (bottom-up BGR Surface)")->Unit(ms)->UseRealTime();
+  Register(
+      Ours(kJpeg), [](benchmark::State& s) { WithTarget(s, BM_KorvJpeg, 1.1); },
+      "picture loader decode (bottom-up BGR Surface)")
+      ->Unit(ms)
+      ->UseRealTime();
   Register(Reference(kJpeg), BM_LibjpegPlain, "libjpeg-turbo plain decode (top-down RGB)")
-      ->Unit(ms)->UseRealTime();
-  Register(Ours(kSpb), [](benchmark::State& s) { WithTarget(s, BM_KorvSpb, 40); }, "")
-      ->Unit(ms)->UseRealTime();
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(
+      Ours(kSpb), [](benchmark::State& s) { WithTarget(s, BM_KorvSpb, 40); }, "")
+      ->Unit(ms)
+      ->UseRealTime();
   Register(Reference(kSpb), BM_MemcpyPicture, "memcpy of the 6 MB of pixels")
-      ->Unit(ms)->UseRealTime();
-  Register(Ours(kLzss), [](benchmark::State& s) { WithTarget(s, BM_KorvLzss, 40); }, "")
-      ->Unit(ms)->UseRealTime();
-  Register(Reference(kLzss), BM_MemcpyPicture, "memcpy of the same bytes")
-      ->Unit(ms)->UseRealTime();
-  Register(Ours(kFind), [](benchmark::State& s) { WithTarget(s, BM_FindInArchive50000, 3); },
-           "one hash lookup either way; the larger index only misses the cache more (a scan "
-           "per lookup would take about 100 times as long)");
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(
+      Ours(kLzss), [](benchmark::State& s) { WithTarget(s, BM_KorvLzss, 40); }, "")
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(Reference(kLzss), BM_MemcpyPicture, "memcpy of the same bytes")->Unit(ms)->UseRealTime();
+  Register(
+      Ours(kFind), [](benchmark::State& s) { WithTarget(s, BM_FindInArchive50000, 3); },
+      "one hash lookup either way; the larger index only misses the cache more (a scan "
+      "per lookup would take about 100 times as long)");
   Register(Reference(kFind), BM_FindInArchive500, "lookup among 500 entries");
   return true;
 }();

@@ -3,11 +3,6 @@
 // that reach the screen. The painting goes to an image surface the size of the target (the
 // transfer to the X server is not part of it). And, with a display, what a click wait costs
 // the processor while it sits idle with timer 1 running, inside and outside a player wait.
-#include <benchmark/benchmark.h>
-#include <cairo.h>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +10,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <unistd.h>
 
 #include "bench_support.h"
 #include "platform/gtk/gtk_backend.h"
@@ -69,9 +68,7 @@ void BM_PresentWindow(benchmark::State& state) { Present(state, kFrameWidth, kFr
 void BM_PresentWindowMemcpy(benchmark::State& state) {
   Copy(state, std::size_t{kFrameWidth} * kFrameHeight * 4);
 }
-void BM_PresentFullScreen(benchmark::State& state) {
-  Present(state, kScreenWidth, kScreenHeight);
-}
+void BM_PresentFullScreen(benchmark::State& state) { Present(state, kScreenWidth, kScreenHeight); }
 void BM_PresentFullScreenMemcpy(benchmark::State& state) {
   Copy(state, std::size_t{kScreenWidth} * kScreenHeight * 4);
 }
@@ -81,20 +78,30 @@ constexpr char kFullTitle[] = "present: 800x600 frame scaled to a 1920x1080 full
 
 const bool registeredPresent = [] {
   const auto us = benchmark::kMicrosecond;
-  Register(Ours(kWindowTitle), [](benchmark::State& s) {
-             BM_PresentWindow(s);
-             SetTarget(s, 4);
-           },
-           "korv convert + paint")->Unit(us)->UseRealTime();
-  Register(Reference(kWindowTitle), BM_PresentWindowMemcpy,
-           "memcpy of the window's bytes")->Unit(us)->UseRealTime();
-  Register(Ours(kFullTitle), [](benchmark::State& s) {
-             BM_PresentFullScreen(s);
-             SetTarget(s, 8);
-           },
-           "korv convert + smooth scale + bars")->Unit(us)->UseRealTime();
-  Register(Reference(kFullTitle), BM_PresentFullScreenMemcpy,
-           "memcpy of the screen's bytes")->Unit(us)->UseRealTime();
+  Register(
+      Ours(kWindowTitle),
+      [](benchmark::State& s) {
+        BM_PresentWindow(s);
+        SetTarget(s, 4);
+      },
+      "korv convert + paint")
+      ->Unit(us)
+      ->UseRealTime();
+  Register(Reference(kWindowTitle), BM_PresentWindowMemcpy, "memcpy of the window's bytes")
+      ->Unit(us)
+      ->UseRealTime();
+  Register(
+      Ours(kFullTitle),
+      [](benchmark::State& s) {
+        BM_PresentFullScreen(s);
+        SetTarget(s, 8);
+      },
+      "korv convert + smooth scale + bars")
+      ->Unit(us)
+      ->UseRealTime();
+  Register(Reference(kFullTitle), BM_PresentFullScreenMemcpy, "memcpy of the screen's bytes")
+      ->Unit(us)
+      ->UseRealTime();
   return true;
 }();
 

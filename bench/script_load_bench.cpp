@@ -1,18 +1,18 @@
 // Reading a large script and building its label table, against reading the same bytes with
 // read() and counting their line ends with memchr.
+#include <cstring>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <memory>
-
 #include "bench_support.h"
 #include "core/engine.h"
+#include "platform/headless/headless_backend.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/script_loader.h"
-#include "platform/headless/headless_backend.h"
 
 namespace korv::bench {
 namespace {
@@ -120,8 +120,8 @@ void BM_ReadAndCountLines(benchmark::State& state) {
     }
     lines = 0;
     const char* end = buffer.get() + size;
-    for (const char* p = buffer.get(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p)
+    for (const char* p = buffer.get();
+         (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
       ++lines;
     benchmark::DoNotOptimize(lines);
   }

@@ -1,10 +1,10 @@
 // Skip mode through a generated game of 20 000 pages headless ("n" at the first page wait
 // starts it), against the same game with every text line replaced by a plain assignment
 // (the interpreter's share). The time spent presenting to the window is measured apart.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 #include "core/engine.h"
@@ -37,7 +37,9 @@ std::string Game(bool withText) {
 class TimedWindow : public Window {
  public:
   explicit TimedWindow(HeadlessBackend& backend) : b_(backend) {}
-  void SetEventHandler(std::function<void(const WindowEvent&)> h) override { b_.SetEventHandler(std::move(h)); }
+  void SetEventHandler(std::function<void(const WindowEvent&)> h) override {
+    b_.SetEventHandler(std::move(h));
+  }
   void SetClientSize(int w, int h) override { b_.SetClientSize(w, h); }
   void SetCaption(std::string_view t) override { b_.SetCaption(t); }
   void Show() override { b_.Show(); }
@@ -92,8 +94,8 @@ void Run(benchmark::State& state, bool withText) {
       return;
     }
   }
-  state.counters["pages"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPages,
+                                               benchmark::Counter::kIsRate);
   state.counters["present_s"] = presentingSeconds / static_cast<double>(state.iterations());
   state.SetLabel(withText ? "text drawn cell by cell, page waits passed by skip mode"
                           : "two assignments a page instead of the text");

@@ -1,12 +1,12 @@
 // The stage's hot paths: ComposeFrame of a full 800×600 stage, one cross-fade step and one
 // soft mask-fade step, each against a memcpy that moves as many bytes as the code reads and
 // writes; and alpha BlitSprite against pixman's OVER compositing the same pixels.
-#include <benchmark/benchmark.h>
-#include <pixman.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include "bench_support.h"
 #include "core/engine.h"
@@ -27,7 +27,8 @@ void Fill(Surface& s, std::uint32_t seed) {
 
 // The mask of a soft-edged figure: opaque inside, a gradient band, transparent outside.
 int MaskAt(int x, int y) {
-  const double d = std::hypot((x - kSpriteW / 2.0) / (kSpriteW / 2.0), (y - kSpriteH / 2.0) / (kSpriteH / 2.0));
+  const double d =
+      std::hypot((x - kSpriteW / 2.0) / (kSpriteW / 2.0), (y - kSpriteH / 2.0) / (kSpriteH / 2.0));
   return std::clamp(static_cast<int>((d - 0.7) / 0.3 * 255), 0, 255);  // 0 opaque, 255 clear
 }
 
@@ -36,7 +37,8 @@ Surface AlphaSprite(std::uint32_t seed) {
   Fill(s, seed);
   s.transparency = TransparencyMode::kAlpha;
   for (int y = 0; y < kSpriteH; ++y)
-    for (int x = 0; x < kSpriteW; ++x) std::memset(s.RowFromTop(y) + (kSpriteW + x) * 3, MaskAt(x, y), 3);
+    for (int x = 0; x < kSpriteW; ++x)
+      std::memset(s.RowFromTop(y) + (kSpriteW + x) * 3, MaskAt(x, y), 3);
   return s;
 }
 
@@ -95,9 +97,7 @@ void BM_ComposeStageMemcpy(benchmark::State& state) { Copy(state, kComposeBytes 
 struct Frames {
   Surface display = MakeBlankSurface(kW, kH), work = MakeBlankSurface(kW, kH),
           scratch = MakeBlankSurface(kW, kH), mask = MakeBlankSurface(kW, kH);
-  Frames() {
-    Fill(display, 1), Fill(work, 2), Fill(scratch, 3), Fill(mask, 4);
-  }
+  Frames() { Fill(display, 1), Fill(work, 2), Fill(scratch, 3), Fill(mask, 4); }
 };
 
 void BM_CrossFadeStep(benchmark::State& state) {
@@ -140,11 +140,14 @@ void BM_BlitAlphaSpritePixman(benchmark::State& state) {
       const auto pre = [&](int shift) { return (((c >> shift) & 255) * a / 255) << shift; };
       source[std::size_t(y) * kSpriteW + x] = a << 24 | pre(16) | pre(8) | pre(0);
     }
-  for (std::size_t i = 0; i < target.size(); ++i) target[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteW, kSpriteH, source.data(), kSpriteW * 4);
+  for (std::size_t i = 0; i < target.size(); ++i)
+    target[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteW, kSpriteH, source.data(), kSpriteW * 4);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, target.data(), kW * 4);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 300, 150, kSpriteW, kSpriteH);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 300, 150, kSpriteW,
+                             kSpriteH);
     benchmark::DoNotOptimize(target.data());
   }
   pixman_image_unref(src);
@@ -154,10 +157,15 @@ void BM_BlitAlphaSpritePixman(benchmark::State& state) {
 // Registers a pair: korv's step against its reference, with the ratio it aims to stay within.
 void Pair(const std::string& measured, void (*ours)(benchmark::State&), const char* oursLabel,
           void (*reference)(benchmark::State&), const char* referenceLabel, double target) {
-  Register(Ours(measured), [ours, target](benchmark::State& s) {
-    ours(s);
-    SetTarget(s, target);
-  }, oursLabel)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  Register(
+      Ours(measured),
+      [ours, target](benchmark::State& s) {
+        ours(s);
+        SetTarget(s, target);
+      },
+      oursLabel)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
   Register(Reference(measured), reference, referenceLabel)
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
@@ -167,8 +175,10 @@ const bool registered = [] {
   const std::string memcpy = "memcpy of the bytes it reads and writes";
   Pair("stage: ComposeFrame 800x600, 3 characters, 20 alpha sprites 200x300", BM_ComposeStage,
        "korv ComposeFrame", BM_ComposeStageMemcpy,
-       ("memcpy moves " + std::to_string(kComposeBytes / 2) + " bytes (read + written = " +
-        std::to_string(kComposeBytes) + ")").c_str(), 3);
+       ("memcpy moves " + std::to_string(kComposeBytes / 2) +
+        " bytes (read + written = " + std::to_string(kComposeBytes) + ")")
+           .c_str(),
+       3);
   Pair("stage: one cross-fade step over 800x600", BM_CrossFadeStep, "korv CrossFadeStep",
        BM_CrossFadeStepMemcpy, memcpy.c_str(), 3);
   Pair("stage: one soft mask-fade step over 800x600", BM_SoftMaskStep, "korv SoftMaskStep",

@@ -7,7 +7,6 @@
 
 #include "bench_support.h"
 #include "core/engine.h"
-#include "core/engine.h"
 #include "core/startup.h"
 #include "graphics/stage.h"
 #include "platform/headless/headless_backend.h"
@@ -73,10 +72,14 @@ void CopyWindowArea(benchmark::State& state) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  Register(Ours(kPage), [](benchmark::State& state) {
-    DrawPage(state);
-    SetTarget(state, 10);
-  }, "")->Unit(benchmark::kMicrosecond);
+  Register(
+      Ours(kPage),
+      [](benchmark::State& state) {
+        DrawPage(state);
+        SetTarget(state, 10);
+      },
+      "")
+      ->Unit(benchmark::kMicrosecond);
   Register(Reference(kPage), CopyWindowArea, "memcpy of the 640x480 window area")
       ->Unit(benchmark::kMicrosecond);
   return true;

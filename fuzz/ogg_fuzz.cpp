@@ -1,8 +1,6 @@
 // Ogg bytes from outside, on both routes that read them: the bundled decoder module
 // (OggOpen / OggDecode / OggClose, as the sound buffers call it) and the media decoder of
 // the music channel. Neither may crash or read outside what it was given.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/dynamic_library.h"
 #include "platform/media_decode.h"
@@ -39,7 +39,8 @@ Module LoadModule() {
 
 const std::filesystem::path& InputPath() {
   static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("korv-ogg-fuzz-" + std::to_string(::getpid()) + ".ogg");
+      std::filesystem::temp_directory_path() /
+      ("korv-ogg-fuzz-" + std::to_string(::getpid()) + ".ogg");
   return path;
 }
 

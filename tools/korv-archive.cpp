@@ -81,7 +81,8 @@ bool Pack(const std::string& file, Packing packing, PackedEntry& entry, std::str
   Surface picture;
   const bool truecolour = bmp && ReadBmp(Bytes(bytes), picture) && picture.bitsPerPixel == 24 &&
                           picture.compression == 0;
-  if (packing == Packing::kAuto) packing = truecolour ? Packing::kSpb : bmp ? Packing::kLzss : Packing::kStored;
+  if (packing == Packing::kAuto)
+    packing = truecolour ? Packing::kSpb : bmp ? Packing::kLzss : Packing::kStored;
   switch (packing) {
     case Packing::kSpb:
       if (!truecolour) {
@@ -113,13 +114,20 @@ bool ParseOptions(int argc, char** argv, int from, Options& options) {
   Packing packing = Packing::kAuto;
   for (int i = from; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--skip" && i + 1 < argc) options.skip = std::atoi(argv[++i]);
-    else if (arg == "--simple") options.simple = true;
-    else if (arg == "--stored") packing = Packing::kStored;
-    else if (arg == "--lzss") packing = Packing::kLzss;
-    else if (arg == "--spb") packing = Packing::kSpb;
-    else if (arg == "--auto") packing = Packing::kAuto;
-    else if (arg.rfind("--", 0) == 0) return false;
+    if (arg == "--skip" && i + 1 < argc)
+      options.skip = std::atoi(argv[++i]);
+    else if (arg == "--simple")
+      options.simple = true;
+    else if (arg == "--stored")
+      packing = Packing::kStored;
+    else if (arg == "--lzss")
+      packing = Packing::kLzss;
+    else if (arg == "--spb")
+      packing = Packing::kSpb;
+    else if (arg == "--auto")
+      packing = Packing::kAuto;
+    else if (arg.rfind("--", 0) == 0)
+      return false;
     else {
       options.positional.push_back(arg);
       options.files.emplace_back(arg, packing);
@@ -164,11 +172,12 @@ bool ListEntries(const std::string& archive, const Options& options, std::vector
     return true;
   }
   if (bytes.size() < static_cast<std::size_t>(options.skip)) return false;
-  const KpaParse result = ParseKpaIndex(Bytes(bytes).subspan(options.skip), [&](const KpaEntryView& v) {
-    out.push_back({std::string(v.name), v.kind, std::uint64_t{v.offset} + options.skip,
-                   v.storedLength, v.unpackedLength});
-    return true;
-  });
+  const KpaParse result =
+      ParseKpaIndex(Bytes(bytes).subspan(options.skip), [&](const KpaEntryView& v) {
+        out.push_back({std::string(v.name), v.kind, std::uint64_t{v.offset} + options.skip,
+                       v.storedLength, v.unpackedLength});
+        return true;
+      });
   return result == KpaParse::kComplete;
 }
 
@@ -224,8 +233,8 @@ int main(int argc, char** argv) {
       std::cerr << "korv-archive: at most 65535 entries\n";
       return 1;
     }
-    const std::string bytes = options.simple ? BuildSimpleArchive(entries)
-                                             : BuildKpaArchive(entries, options.skip);
+    const std::string bytes =
+        options.simple ? BuildSimpleArchive(entries) : BuildKpaArchive(entries, options.skip);
     std::ofstream out(archive, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;
@@ -273,8 +282,8 @@ int main(int argc, char** argv) {
         continue;
       }
       fs::create_directories(target.parent_path());
-      std::ofstream(target, std::ios::binary).write(unpacked.data(),
-                                                    static_cast<std::streamsize>(unpacked.size()));
+      std::ofstream(target, std::ios::binary)
+          .write(unpacked.data(), static_cast<std::streamsize>(unpacked.size()));
     }
     return 0;
   }

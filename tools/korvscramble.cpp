@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "script/script_keys.h"
 #include "platform/files.h"
+#include "script/script_keys.h"
 
 namespace {
 
@@ -27,9 +27,12 @@ bool KeyFor(const std::string& name, unsigned char& key) {
     for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == s;
   };
-  if (endsWith(".zat")) key = korv::kZatScriptKey;
-  else if (endsWith(".dat")) key = korv::kDatScriptKey;
-  else return false;
+  if (endsWith(".zat"))
+    key = korv::kZatScriptKey;
+  else if (endsWith(".dat"))
+    key = korv::kDatScriptKey;
+  else
+    return false;
   return true;
 }
 

@@ -1,10 +1,10 @@
 // The Ogg decoder module: OggOpen reports the 16-bit PCM format and decoded size of a file,
 // OggDecode decodes all of it, OggClose lets it go. One file is open at a time, as the
 // calling convention has no handle.
-#include <vorbis/vorbisfile.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include <vorbis/vorbisfile.h>
 
 namespace {
 

@@ -22,7 +22,7 @@ void ResetArchiveSettings(Engine& engine);
 
 // What FindInArchive reports.
 struct ArchiveHit {
-  std::string archiveName;  // as a script names it ("arc.kpa", "dir\arc2.kpa")
+  std::string archiveName;            // as a script names it ("arc.kpa", "dir\arc2.kpa")
   std::filesystem::path archivePath;  // the file on disk
   std::uint8_t kind = 0;
   std::uint32_t offset = 0;  // entry offset without the skip: readers seek offset + Skip()

@@ -1,10 +1,10 @@
 #include "archive/archive_files.h"
 
-#include "archive/kpa_index.h"
-
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "archive/kpa_index.h"
 
 namespace korv {
 
@@ -41,8 +41,8 @@ KpaFileRead ReadKpaIndexFile(const std::filesystem::path& path, int skip,
   in.seekg(skip);
   if (!in.read(reinterpret_cast<char*>(head), 6)) return KpaFileRead::kShort;
   const std::uint32_t count = (head[0] << 8) | head[1];
-  const std::uint32_t base = (std::uint32_t{head[2]} << 24) | (head[3] << 16) | (head[4] << 8) |
-                             head[5];
+  const std::uint32_t base =
+      (std::uint32_t{head[2]} << 24) | (head[3] << 16) | (head[4] << 8) | head[5];
   // The data base normally is the index's exact size; read that much first and all an index
   // of this count could need only when the entries run past it.
   const std::size_t maxSize = MaxKpaIndexSize(count);
@@ -65,8 +65,8 @@ KpaFileRead ReadKpaIndexFile(const std::filesystem::path& path, int skip,
   }
 }
 
-std::optional<std::string> ReadFileRange(const std::filesystem::path& path,
-                                         std::uint64_t position, std::uint64_t length) {
+std::optional<std::string> ReadFileRange(const std::filesystem::path& path, std::uint64_t position,
+                                         std::uint64_t length) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::error_code ec;

@@ -25,7 +25,7 @@ KpaFileRead ReadKpaIndexFile(const std::filesystem::path& path, int skip,
 
 // Reads `length` bytes at `position` of a file, fewer where the file ends first (a stream
 // read to its end); nothing when it cannot be opened or ends before `position`.
-std::optional<std::string> ReadFileRange(const std::filesystem::path& path,
-                                         std::uint64_t position, std::uint64_t length);
+std::optional<std::string> ReadFileRange(const std::filesystem::path& path, std::uint64_t position,
+                                         std::uint64_t length);
 
 }  // namespace korv

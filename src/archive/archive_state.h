@@ -23,10 +23,10 @@ enum class EntryKind : std::uint8_t { kStored = 0, kSpb = 1, kLzss = 2 };
 // Settings of the definition block (kpa, kp2, kp3, kpadir, addkpadir, arc).
 struct ArchiveSettings {
   bool enabled = false;
-  bool oneLeadingByte = false;   // kp2
-  bool twoLeadingBytes = false;  // kp3
-  std::string folder;            // numbered archives; empty = the game folder
-  std::string extraFolder;       // one more "arc.kpa"; empty = none
+  bool oneLeadingByte = false;       // kp2
+  bool twoLeadingBytes = false;      // kp3
+  std::string folder;                // numbered archives; empty = the game folder
+  std::string extraFolder;           // one more "arc.kpa"; empty = none
   std::vector<std::string> plugins;  // "archive path|library path", lower-cased
 
   // Bytes at the start of every KPA file that are not part of the format.

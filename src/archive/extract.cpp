@@ -11,9 +11,9 @@
 #include "archive/lzss.h"
 #include "archive/simple_archive.h"
 #include "core/engine.h"
-#include "script/error.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
+#include "script/error.h"
 #include "script/messages.h"
 
 namespace korv {
@@ -38,8 +38,7 @@ std::string_view LastComponent(std::string_view name) {
 
 // A last component that names a file inside the folder, nothing else.
 bool StaysInFolder(std::string_view file) {
-  return !file.empty() && file != "." && file != ".." &&
-         file.find('\0') == std::string_view::npos;
+  return !file.empty() && file != "." && file != ".." && file.find('\0') == std::string_view::npos;
 }
 
 [[noreturn]] void CannotOpen(Engine& engine, const std::string& request) {
@@ -65,7 +64,8 @@ fs::path FromKpa(Engine& engine, const ArchiveHit& hit, const std::string& reque
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (!in || !out || hit.kind == static_cast<std::uint8_t>(EntryKind::kSpb))
     CannotOpen(engine, request);
-  in.seekg(static_cast<std::streamoff>(std::uint64_t{hit.offset} + engine.archives.settings.Skip()));
+  in.seekg(
+      static_cast<std::streamoff>(std::uint64_t{hit.offset} + engine.archives.settings.Skip()));
   if (hit.kind == static_cast<std::uint8_t>(EntryKind::kStored)) {
     CopyBytes(in, out, hit.unpackedLength);
   } else if (hit.kind == static_cast<std::uint8_t>(EntryKind::kLzss)) {
@@ -103,7 +103,8 @@ std::optional<fs::path> FromSimpleArchive(Engine& engine, std::string_view archi
 std::optional<fs::path> FromPlugin(Engine& engine, std::string_view archive,
                                    std::string_view library, const std::string& request,
                                    const fs::path& folder, std::string_view file) {
-  auto getInfo = reinterpret_cast<GetFileInfoEntry>(FindPluginEntry(engine, library, "GetFileInfo"));
+  auto getInfo =
+      reinterpret_cast<GetFileInfoEntry>(FindPluginEntry(engine, library, "GetFileInfo"));
   if (getInfo == nullptr) return std::nullopt;
   const auto found = engine.platform.files.Find(archive);
   const std::string archivePath = found ? found->string() : std::string(archive);

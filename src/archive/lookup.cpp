@@ -17,8 +17,8 @@ std::optional<std::filesystem::path> ArchiveFile(Engine& engine, const std::stri
 }
 
 ArchiveHit MakeHit(std::string archiveName, std::filesystem::path path, const ArchiveEntry& e) {
-  return ArchiveHit{std::move(archiveName), std::move(path), e.kind, e.offset, e.storedLength,
-                    e.unpackedLength};
+  return ArchiveHit{std::move(archiveName), std::move(path), e.kind, e.offset,
+                    e.storedLength,         e.unpackedLength};
 }
 
 // One folder's numbered archives in order, up to the first missing one. Stops at the first
@@ -95,8 +95,7 @@ std::optional<ArchiveHit> FindInArchive(Engine& engine, std::string_view name) {
 }
 
 std::optional<std::string> ReadArchiveEntry(Engine& engine, const ArchiveHit& hit) {
-  return ReadFileRange(hit.archivePath,
-                       std::uint64_t{hit.offset} + engine.archives.settings.Skip(),
+  return ReadFileRange(hit.archivePath, std::uint64_t{hit.offset} + engine.archives.settings.Skip(),
                        hit.storedLength);
 }
 

@@ -57,9 +57,12 @@ std::string EncodeLzss(std::span<const std::uint8_t> input) {
         const int from = (p + length) & 255;
         const int sinceWrite = (from - r) & 255;
         std::uint8_t byte;
-        if (sinceWrite < length) byte = input[i + sinceWrite];  // written by this match
-        else if (known[from]) byte = window[from];
-        else break;
+        if (sinceWrite < length)
+          byte = input[i + sinceWrite];  // written by this match
+        else if (known[from])
+          byte = window[from];
+        else
+          break;
         if (byte != input[i + length]) break;
       }
       if (length > bestLength) {
@@ -129,8 +132,10 @@ std::string EncodeSpbPicture(const PixelBuffer& picture) {
       }
       for (int k = 0; k < 4; ++k) {
         const std::uint8_t next = at + k < walk.size() ? walk[at + k] : v;
-        if (b == 8) bits.Write(next, 8);
-        else if (b > 0) bits.Write(codes[k], b);
+        if (b == 8)
+          bits.Write(next, 8);
+        else if (b > 0)
+          bits.Write(codes[k], b);
         v = next;
       }
     }

@@ -2,8 +2,8 @@
 #include "archive/archive.h"
 #include "archive/archive_commands.h"
 #include "archive/kpa_index.h"
-#include "script/readers.h"
 #include "plugin/plugin_cache.h"
+#include "script/readers.h"
 
 namespace korv {
 

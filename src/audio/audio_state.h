@@ -32,7 +32,7 @@ using MixerSound = std::vector<std::int16_t>;  // interleaved stereo, 44100 fram
 struct MixerVoice {
   std::shared_ptr<const MixerSound> sound;
   std::shared_ptr<PcmStream> stream;  // instead of a sound: produced while it plays
-  std::size_t position = 0;  // frame
+  std::size_t position = 0;           // frame
   bool running = false;
   bool loop = false;
   bool ended = false;  // it ran to its end by itself; cleared by whoever polls it
@@ -75,16 +75,16 @@ class Mixer {
 };
 
 struct SoundSlot {
-  int attenuation = 0;  // 0 … 100, the last level given
-  bool exists = false;  // holds a loaded sound
-  bool loop = false;    // last started looping
-  bool playing = false; // started and not stopped since
+  int attenuation = 0;   // 0 … 100, the last level given
+  bool exists = false;   // holds a loaded sound
+  bool loop = false;     // last started looping
+  bool playing = false;  // started and not stopped since
 };
 
 struct SoundBufferTable {
   static constexpr int kSlots = 52;
   static constexpr int kVoiceSlot = 0, kIntroSlot = 50, kLoopSlot = 51;
-  bool initialised = false;  // the device is open
+  bool initialised = false;    // the device is open
   bool deviceMissing = false;  // opening failed once: the run stays silent
   std::array<SoundSlot, kSlots> slots;
 };
@@ -132,9 +132,9 @@ inline constexpr int kMusicLibraryChannel = 99;
 enum class MusicRoute { kNone, kLibrary, kMedia };
 
 struct Channels {
-  int fadeOutMs = 0;    // music fade-out time
-  int cdFadeOutMs = 0;  // CD fade-out time
-  int fadeInMs = 0;     // music fade-in time
+  int fadeOutMs = 0;       // music fade-out time
+  int cdFadeOutMs = 0;     // CD fade-out time
+  int fadeInMs = 0;        // music fade-in time
   SoundSettings settings;  // the voice, effect and music attenuations live here
 
   Mixer mixer;

@@ -7,8 +7,8 @@
 #include "audio/sound_decode.h"
 #include "core/engine.h"
 #include "platform/files.h"
-#include "script/error.h"
 #include "plugin/plugin_cache.h"
+#include "script/error.h"
 #include "script/messages.h"
 
 namespace korv {
@@ -76,7 +76,8 @@ bool OpenOnOggPlayer(Engine& engine, int libraryChannel, std::string_view name) 
   if (!engine.archives.settings.enabled) return false;
   auto hit = FindInArchive(engine, name);
   if (!hit) return false;
-  const int offset = static_cast<int>(hit->offset + static_cast<std::uint32_t>(engine.archives.settings.Skip()));
+  const int offset =
+      static_cast<int>(hit->offset + static_cast<std::uint32_t>(engine.archives.settings.Skip()));
   return player.open(libraryChannel, hit->archivePath.c_str(), offset,
                      static_cast<int>(hit->unpackedLength)) != 0;
 }

@@ -65,7 +65,8 @@ void StartAudioThread(Engine& engine) {
   Channels& sound = engine.sound;
   if (sound.audioThreadStarted || sound.mixer.Device() == nullptr) return;
   sound.audioThreadStarted = true;
-  sound.mixer.Device()->StartWorker([&engine](std::uint32_t nowMs) { return AudioThreadPass(engine, nowMs); });
+  sound.mixer.Device()->StartWorker(
+      [&engine](std::uint32_t nowMs) { return AudioThreadPass(engine, nowMs); });
 }
 
 void OnHousekeepingTick(Engine& engine) {

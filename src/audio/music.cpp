@@ -20,7 +20,8 @@ void SetMediaMusicLevel(Engine& engine, int attenuation) {
 
 void SetLibraryMusicLevel(Engine& engine, int attenuation) {
   const OggPlayerLibrary& player = engine.sound.libraries.player;
-  if (player.volume != nullptr) player.volume(kMusicLibraryChannel, AttenuationToLevel(attenuation));
+  if (player.volume != nullptr)
+    player.volume(kMusicLibraryChannel, AttenuationToLevel(attenuation));
 }
 
 int StartAttenuation(const Engine& engine) {

@@ -10,12 +10,9 @@ namespace {
 // One sample as a 16-bit value.
 std::int32_t Sample(const std::uint8_t* p, const PcmLayout& layout) {
   switch (layout.bitsPerSample) {
-    case 8:
-      return (static_cast<std::int32_t>(p[0]) - 128) * 256;
-    case 16:
-      return static_cast<std::int16_t>(p[0] | p[1] << 8);
-    case 24:
-      return static_cast<std::int16_t>(p[1] | p[2] << 8);
+    case 8: return (static_cast<std::int32_t>(p[0]) - 128) * 256;
+    case 16: return static_cast<std::int16_t>(p[0] | p[1] << 8);
+    case 24: return static_cast<std::int16_t>(p[1] | p[2] << 8);
     default: {
       if (layout.isFloat) {
         float f;

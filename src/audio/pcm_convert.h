@@ -10,10 +10,10 @@
 namespace korv {
 
 struct PcmLayout {
-  int channels = 0;        // 1 … 8; the first two are kept (mono goes to both sides)
-  int rate = 0;            // 1000 … 384000
-  int bitsPerSample = 0;   // 8 (unsigned), 16, 24, 32
-  bool isFloat = false;    // 32-bit IEEE float
+  int channels = 0;       // 1 … 8; the first two are kept (mono goes to both sides)
+  int rate = 0;           // 1000 … 384000
+  int bitsPerSample = 0;  // 8 (unsigned), 16, 24, 32
+  bool isFloat = false;   // 32-bit IEEE float
 };
 
 // Longest sound the mixer holds, against decompression bombs: 30 minutes.

@@ -8,8 +8,8 @@
 #include "audio/sound_libraries.h"
 #include "audio/wav_reader.h"
 #include "core/engine.h"
-#include "script/error.h"
 #include "platform/media_decode.h"
+#include "script/error.h"
 
 namespace korv {
 namespace {
@@ -33,7 +33,8 @@ std::optional<MixerSound> DecodeOgg(Engine& engine, const std::filesystem::path&
     return std::nullopt;
   }
   PcmLayout layout{channels, rate, 16, false};
-  const std::uint64_t frames = static_cast<std::uint64_t>(bytes) / (2u * static_cast<unsigned>(channels));
+  const std::uint64_t frames =
+      static_cast<std::uint64_t>(bytes) / (2u * static_cast<unsigned>(channels));
   if (frames * 44100 / static_cast<std::uint64_t>(rate) > kMaxMixerFrames) {
     decoder.close();
     return std::nullopt;
@@ -59,9 +60,11 @@ std::optional<MixerSound> DecodePcmWav(std::span<const std::uint8_t> bytes) {
   const auto wav = ReadWav(bytes);
   if (!wav) return std::nullopt;
   const WavFormat& format = wav->format;
-  const std::uint16_t tag = format.formatTag == kExtensible ? format.subFormatTag : format.formatTag;
+  const std::uint16_t tag =
+      format.formatTag == kExtensible ? format.subFormatTag : format.formatTag;
   if (tag != kPcm && tag != kFloat) return std::nullopt;
-  PcmLayout layout{format.channels, static_cast<int>(std::min<std::uint32_t>(format.samplesPerSecond, 1u << 30)),
+  PcmLayout layout{format.channels,
+                   static_cast<int>(std::min<std::uint32_t>(format.samplesPerSecond, 1u << 30)),
                    format.bitsPerSample, tag == kFloat};
   return ToMixerSound(wav->data, layout);
 }

@@ -38,8 +38,7 @@ std::optional<WavFile> ReadWav(std::span<const std::uint8_t> bytes) {
   // A record longer than any real format is damage: its first 144 bytes are kept and the
   // rest skipped rather than overrunning the record.
   const std::size_t available = bytes.size() - at;
-  const std::size_t kept =
-      std::min<std::size_t>({recordLength, kMaxWavFormatRecord, available});
+  const std::size_t kept = std::min<std::size_t>({recordLength, kMaxWavFormatRecord, available});
   WavFile file;
   file.record = bytes.subspan(at, kept);
   if (recordLength > available) return std::nullopt;

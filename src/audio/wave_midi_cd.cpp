@@ -9,8 +9,8 @@
 #include "audio/sound_buffers.h"
 #include "audio/sound_decode.h"
 #include "core/engine.h"
-#include "platform/media_decode.h"
 #include "platform/files.h"
+#include "platform/media_decode.h"
 #include "platform/pcm_stream.h"
 
 namespace korv {

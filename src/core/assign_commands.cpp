@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "core/engine.h"
-#include "script/error.h"
 #include "core/general_commands.h"
 #include "core/random.h"
+#include "script/error.h"
 #include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
@@ -97,8 +97,7 @@ void cmd_mov(Engine& engine) {
       element = EvalNumber(engine);
       return;
     }
-    default:
-      ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadMovTarget);
+    default: ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadMovTarget);
   }
 }
 
@@ -143,8 +142,7 @@ void cmd_add(Engine& engine) {
       vars.str[n] += EvalString(engine);
       return;
     }
-    default:
-      ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadAddTarget);
+    default: ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadAddTarget);
   }
 }
 
@@ -170,16 +168,14 @@ void cmd_mul(Engine& engine) {
 
 void cmd_div(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadDivTarget);
-  if (op.operand == 0)
-    ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kDivideByZero);
+  if (op.operand == 0) ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kDivideByZero);
   // In 64 bits the one quotient that does not fit (the smallest value over −1) wraps.
   StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) / op.operand));
 }
 
 void cmd_mod(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadModTarget);
-  if (op.operand == 0)
-    ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kModuloByZero);
+  if (op.operand == 0) ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kModuloByZero);
   StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) % op.operand));
 }
 

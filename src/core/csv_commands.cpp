@@ -6,12 +6,12 @@
 #include "archive/archive.h"
 #include "core/csv_file.h"
 #include "core/engine.h"
-#include "script/error.h"
 #include "core/general_commands.h"
+#include "platform/files.h"
+#include "script/error.h"
 #include "script/lead_byte.h"
 #include "script/readers.h"
 #include "script/targets.h"
-#include "platform/files.h"
 #include "script/variables.h"
 
 namespace korv {

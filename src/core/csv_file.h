@@ -2,7 +2,6 @@
 // EngineReset.
 #pragma once
 
-
 namespace korv {
 
 struct Engine;

@@ -6,15 +6,15 @@
 #include "archive/archive_commands.h"
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
-#include "script/error.h"
-#include "script/labels.h"
-#include "script/messages.h"
-#include "script/readers.h"
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/messages.h"
+#include "script/readers.h"
 #include "text/text_commands.h"
 
 namespace korv {
@@ -25,10 +25,9 @@ namespace {
 class CommandMap {
  public:
   CommandMap() {
-    const std::span<const CommandEntry> kCommandTables[] = {kCoreCommands,    kHostCommands,
-                                                            kArchiveCommands, kGraphicsCommands,
-                                                            kAudioCommands,   kTextCommands,
-                                                            kPersistCommands, kPluginCommands};
+    const std::span<const CommandEntry> kCommandTables[] = {
+        kCoreCommands,  kHostCommands, kArchiveCommands, kGraphicsCommands,
+        kAudioCommands, kTextCommands, kPersistCommands, kPluginCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;
@@ -105,8 +104,8 @@ void DispatchAtCursor(Engine& engine) {
     return;
   }
   if (command.size() >= 2 && command[1] == 'v' && (command[0] == 'd' || command[0] == 'm')) {
-    PlayVoiceShorthand(engine, command[0] == 'd' ? VoiceShorthand::kWaveOnChannel
-                                                 : VoiceShorthand::kMp3,
+    PlayVoiceShorthand(engine,
+                       command[0] == 'd' ? VoiceShorthand::kWaveOnChannel : VoiceShorthand::kMp3,
                        command.substr(2));
     return;
   }

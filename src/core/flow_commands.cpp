@@ -20,8 +20,7 @@ bool EndsStatement(unsigned char c) { return c == 0 || c == '\n' || c == ':' || 
 void cmd_goto(Engine& engine) { JumpToLabel(engine, ReadLabel(engine)); }
 
 void cmd_gosub(Engine& engine) {
-  if (engine.calls.Full())
-    ReportScriptError(engine, Msg::kCaptionStackError, Msg::kGosubOverflow);
+  if (engine.calls.Full()) ReportScriptError(engine, Msg::kCaptionStackError, Msg::kGosubOverflow);
   const std::string label = ReadLabel(engine);
   GosubToLabel(engine, label, Msg::kGosubOverflow);
 }

@@ -2,11 +2,11 @@
 
 #include "core/dispatch.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/lead_byte.h"
 #include "script/readers.h"
-#include "core/startup.h"
 #include "script/variables.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
@@ -44,8 +44,7 @@ void FireClickTrap(Engine& engine, bool clearFlags) {
 void ServiceTraps(Engine& engine) {
   Traps& traps = engine.traps;
   if (traps.timerActive) {
-    if (!traps.timerLabel.empty() &&
-        engine.platform.clock.NowMs() - traps.deadline < 0x80000000u) {
+    if (!traps.timerLabel.empty() && engine.platform.clock.NowMs() - traps.deadline < 0x80000000u) {
       if (traps.timerState == 1) {
         traps.timerState = 2;
       } else if (traps.timerState == 0) {
@@ -80,8 +79,7 @@ void MarkRead(Engine& engine) {
   const std::uint32_t i = static_cast<std::uint32_t>(engine.script.cursor);
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << (i % 8));
   const bool inside = i / 8 < flags.size();
-  if (engine.waits.readOnlySkip && (!inside || !(flags[i / 8] & bit)))
-    SetSkipMode(engine, false);
+  if (engine.waits.readOnlySkip && (!inside || !(flags[i / 8] & bit))) SetSkipMode(engine, false);
   if (inside) flags[i / 8] |= bit;
 }
 
@@ -177,8 +175,8 @@ std::string AssembleTextLine(Engine& engine) {
 
 void RunTextLine(Engine& engine, LoopState& loop) {
   std::int32_t& cursor = engine.script.cursor;
-  const bool startsLine = cursor == 0 || At(engine, cursor - 1) == '\n' ||
-                          At(engine, cursor - 1) == '\r';
+  const bool startsLine =
+      cursor == 0 || At(engine, cursor - 1) == '\n' || At(engine, cursor - 1) == '\r';
   if (!loop.hookDone && engine.hooks.pretextgosub.on && startsLine) {
     PushReturn(engine, cursor, Msg::kHookOverflow);
     AppendPageLogTag(engine, "");
@@ -203,19 +201,17 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   std::int32_t& cursor = engine.script.cursor;
   const unsigned char c = At(engine, cursor);
   switch (c) {
-    case 0:
-      ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
-    case '\t': case '\n': case ' ': case ':': case '~':
-      ++cursor;
-      return false;
-    case '*':
-      LogAdd(engine.vars.labelLog, ReadLabel(engine));
-      return false;
+    case 0: ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
+    case '\t':
+    case '\n':
+    case ' ':
+    case ':':
+    case '~': ++cursor; return false;
+    case '*': LogAdd(engine.vars.labelLog, ReadLabel(engine)); return false;
     case ';':
       while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
       return false;
-    default:
-      break;
+    default: break;
   }
   const Hooks& hooks = engine.hooks;
   if (c == '[' && hooks.pretextgosub.on) {
@@ -231,8 +227,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
   if ((lower >= 'a' && lower <= 'z') || lower == '_') {
     DispatchAtCursor(engine);
-    return (loop.definitionBlock && engine.startup.gameStarted) ||
-           engine.startup.quitRequested;
+    return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   }
   RunTextLine(engine, loop);
   return false;

@@ -78,8 +78,7 @@ Condition ReadCondition(Engine& engine) {
   if (first == 'f' || first == 'l') {
     if (ReadName(engine) != (first == 'f' ? "fchk" : "lchk"))
       ReportScriptError(engine, Msg::kCaptionError, Msg::kBadCondition);
-    if (definitionBlock)
-      ReportScriptError(engine, Msg::kCaptionError, Msg::kFchkInDefineBlock);
+    if (definitionBlock) ReportScriptError(engine, Msg::kCaptionError, Msg::kFchkInDefineBlock);
     const bool found = first == 'f' ? LogContains(engine.vars.fileLog, EvalString(engine))
                                     : LogContains(engine.vars.labelLog, ReadLabel(engine));
     return found ? Condition::kTrue : Condition::kFalse;

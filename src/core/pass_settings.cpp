@@ -1,7 +1,6 @@
 // The settings each pass of the definition block starts from.
-#include "core/startup.h"
-
 #include "core/engine.h"
+#include "core/startup.h"
 #include "script/messages.h"
 
 namespace korv {

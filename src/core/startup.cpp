@@ -9,17 +9,17 @@
 #include "audio/channels.h"
 #include "core/csv_file.h"
 #include "core/engine.h"
+#include "core/interpreter.h"
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
-#include "script/error.h"
-#include "core/interpreter.h"
-#include "script/labels.h"
-#include "script/script_loader.h"
 #include "persist/environment.h"
 #include "persist/global_data.h"
 #include "platform/files.h"
+#include "script/error.h"
+#include "script/labels.h"
+#include "script/script_loader.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
 #include "text/waits.h"
@@ -154,18 +154,13 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
     status = 1;
   } catch (const RunStop& stop) {
     switch (stop.reason) {
-      case RunStop::Reason::kEnd:
-        platform.transcript.Record("end");
-        break;
-      case RunStop::Reason::kInputExhausted:
-        platform.transcript.Record("input exhausted");
-        break;
+      case RunStop::Reason::kEnd: platform.transcript.Record("end"); break;
+      case RunStop::Reason::kInputExhausted: platform.transcript.Record("input exhausted"); break;
       case RunStop::Reason::kTimeout:
         platform.transcript.Record("timeout");
         status = 3;
         break;
-      case RunStop::Reason::kWindowClosed:
-        break;
+      case RunStop::Reason::kWindowClosed: break;
     }
   }
   try {

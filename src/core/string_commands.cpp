@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/engine.h"
-#include "script/error.h"
 #include "core/general_commands.h"
 #include "core/interpreter.h"
+#include "script/error.h"
 #include "script/lead_byte.h"
 #include "script/readers.h"
 #include "script/targets.h"
@@ -69,8 +69,7 @@ void cmd_split(Engine& engine) {
   const std::string text = EvalString(engine);
   ExpectComma(engine);
   const std::string separator = EvalString(engine);
-  if (separator.size() != 1)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadSplitSeparator);
+  if (separator.size() != 1) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadSplitSeparator);
   std::size_t position = 0;
   bool fieldsLeft = true;
   while (SkipBlanks(engine) == ',') {

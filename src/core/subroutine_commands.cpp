@@ -113,14 +113,12 @@ void cmd_getret(Engine& engine) {
       ++cursor;
       engine.vars.str[ReadVariableNumber(engine)] = engine.results.text;
       return;
-    default:
-      ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadGetret);
+    default: ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kBadGetret);
   }
 }
 
 void cmd_labelexist(Engine& engine) {
-  if (SkipBlanks(engine) != '%')
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadLabelexist);
+  if (SkipBlanks(engine) != '%') ReportScriptError(engine, Msg::kCaptionError, Msg::kBadLabelexist);
   ++engine.script.cursor;
   const int n = ReadVariableNumber(engine);
   ExpectComma(engine);

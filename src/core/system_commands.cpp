@@ -7,15 +7,15 @@
 #include <system_error>
 
 #include "core/engine.h"
-#include "script/error.h"
 #include "core/general_commands.h"
-#include "script/readers.h"
 #include "core/startup.h"
-#include "script/targets.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/local_time.h"
 #include "platform/registry_file.h"
+#include "script/error.h"
+#include "script/readers.h"
+#include "script/targets.h"
 #include "script/variables.h"
 
 namespace korv {
@@ -209,8 +209,7 @@ void cmd_chkdbg(Engine& engine) {
 // Two numbers of the sprite table: its size and the sprite number that splits it around the
 // standing characters.
 void cmd_testfunc(Engine& engine) {
-  ReportScriptError(engine, std::to_string(1000),
-                    std::to_string(engine.stage.settings.humanz));
+  ReportScriptError(engine, std::to_string(1000), std::to_string(engine.stage.settings.humanz));
 }
 
 }  // namespace korv

@@ -41,15 +41,9 @@ void ClickTrap(Engine& engine) {
       engine.platform.window.DiscardPendingEvents(EventType::kLeftUp);
       engine.platform.window.DiscardPendingEvents(EventType::kCharacter);
       break;
-    case TrapArgument::kOff:
-      traps.clickLabel.clear();
-      break;
-    case TrapArgument::kStop:
-      traps.clickState = 1;
-      break;
-    case TrapArgument::kResume:
-      Resume(engine, traps.clickLabel, traps.clickState);
-      break;
+    case TrapArgument::kOff: traps.clickLabel.clear(); break;
+    case TrapArgument::kStop: traps.clickState = 1; break;
+    case TrapArgument::kResume: Resume(engine, traps.clickLabel, traps.clickState); break;
   }
 }
 
@@ -96,15 +90,9 @@ void cmd_timertrap(Engine& engine) {
       traps.deadline = engine.platform.clock.NowMs() + static_cast<std::uint32_t>(delay);
       break;
     }
-    case TrapArgument::kOff:
-      traps.timerLabel.clear();
-      break;
-    case TrapArgument::kStop:
-      traps.timerState = 1;
-      break;
-    case TrapArgument::kResume:
-      Resume(engine, traps.timerLabel, traps.timerState);
-      break;
+    case TrapArgument::kOff: traps.timerLabel.clear(); break;
+    case TrapArgument::kStop: traps.timerState = 1; break;
+    case TrapArgument::kResume: Resume(engine, traps.timerLabel, traps.timerState); break;
   }
 }
 

@@ -15,26 +15,23 @@ bool AdvanceCell(Surface& s, unsigned now) {
   if (s.interval == -1) {
     // A cell outside the list (set by `cell`) waits as its nearest listed neighbour.
     if (s.cellIntervals.empty()) return false;
-    const std::size_t at = std::min<std::size_t>(s.cell < 0 ? 0 : std::size_t(s.cell), s.cellIntervals.size() - 1);
+    const std::size_t at =
+        std::min<std::size_t>(s.cell < 0 ? 0 : std::size_t(s.cell), s.cellIntervals.size() - 1);
     wait = s.cellIntervals[at];
   }
-  if (!(wait < static_cast<std::int64_t>(static_cast<std::uint32_t>(now - s.animStart)))) return false;
+  if (!(wait < static_cast<std::int64_t>(static_cast<std::uint32_t>(now - s.animStart))))
+    return false;
   const std::int32_t old = s.animStep;
   std::int64_t cell = std::int64_t{s.cell} + old;
   if (cell < 0 || cell >= s.cellCount) {
     switch (s.animMode) {
-      case AnimationMode::kLoop:
-        cell = 0;
-        break;
-      case AnimationMode::kOnce:
-        s.cell = s.cellCount - 1;
-        return false;
+      case AnimationMode::kLoop: cell = 0; break;
+      case AnimationMode::kOnce: s.cell = s.cellCount - 1; return false;
       case AnimationMode::kBounce:
         s.animStep = -old;
         cell -= 2 * std::int64_t{old};
         break;
-      default:
-        break;
+      default: break;
     }
   }
   s.cell = static_cast<std::int32_t>(std::clamp<std::int64_t>(cell, INT32_MIN, INT32_MAX));

@@ -37,8 +37,12 @@ inline __m128i Blend16(__m128i a, __m128i w, __m128i b) {
   return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(std::uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 enum class GroupKind { kClear, kOpaque, kGrey, kOther };
 
@@ -65,7 +69,8 @@ enum class GroupKind { kClear, kOpaque, kGrey, kOther };
   const __m128i w = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(255)), m);
   if (alpha < 0) return w;
   const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
-  return _mm_packus_epi16(Product(_mm_unpacklo_epi8(w, zero), a), Product(_mm_unpackhi_epi8(w, zero), a));
+  return _mm_packus_epi16(Product(_mm_unpacklo_epi8(w, zero), a),
+                          Product(_mm_unpackhi_epi8(w, zero), a));
 }
 
 void OtherGroup(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int alpha) {
@@ -87,10 +92,12 @@ template <__m128i (*Blend)(__m128i, __m128i, __m128i)>
     switch (Classify(m, r)) {
       case GroupKind::kClear: break;
       case GroupKind::kOpaque:
-        for (int k = 0; k < 48; k += 16) Store(d + k, alpha < 0 ? Load(s + k) : Blend(Load(s + k), aw, Load(d + k)));
+        for (int k = 0; k < 48; k += 16)
+          Store(d + k, alpha < 0 ? Load(s + k) : Blend(Load(s + k), aw, Load(d + k)));
         break;
       case GroupKind::kGrey:
-        for (int k = 0; k < 3; ++k) Store(d + k * 16, Blend(Load(s + k * 16), GreyWeight(r[k], alpha), Load(d + k * 16)));
+        for (int k = 0; k < 3; ++k)
+          Store(d + k * 16, Blend(Load(s + k * 16), GreyWeight(r[k], alpha), Load(d + k * 16)));
         break;
       case GroupKind::kOther: OtherGroup(s, m, d, alpha);
     }
@@ -103,7 +110,8 @@ __attribute__((target("avx2"))) inline __m128i Blend16Wide(__m128i a, __m128i w,
   const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
   const __m256i ww = _mm256_cvtepu8_epi16(w);
   const __m256i pa = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), ww);
-  const __m256i pb = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), _mm256_sub_epi16(_mm256_set1_epi16(255), ww));
+  const __m256i pb =
+      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), _mm256_sub_epi16(_mm256_set1_epi16(255), ww));
   const __m256i sum = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(pa, k), 7),
                                        _mm256_srli_epi16(_mm256_mulhi_epu16(pb, k), 7));
   return _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
@@ -115,7 +123,8 @@ __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, con
 }
 #endif
 
-int DrawMaskedGroups(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int groups, int alpha) {
+int DrawMaskedGroups(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int groups,
+                     int alpha) {
 #if defined(KORV_WIDE_BLEND)
   static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
   if (wide) return MaskedGroupsWide(s, m, d, groups, alpha), groups;
@@ -130,7 +139,8 @@ void BlendRowWeighted(const std::uint8_t* a, const std::uint8_t* weight, const s
                       std::uint8_t* out, int bytes) {
   int i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= bytes; i += 16) Store(out + i, Blend16(Load(a + i), Load(weight + i), Load(b + i)));
+  for (; i + 16 <= bytes; i += 16)
+    Store(out + i, Blend16(Load(a + i), Load(weight + i), Load(b + i)));
 #endif
   for (; i < bytes; ++i) out[i] = Scalar(a[i], weight[i], b[i]);
 }
@@ -149,7 +159,8 @@ __attribute__((target("avx2"))) int TintGroupsWide(std::uint8_t* row, int bytes,
     for (int j = 0; j < 3; ++j) {
       const __m256i t = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(Load(row + i + 16 * j)), w[j]);
       const __m256i p = _mm256_srli_epi16(_mm256_mulhi_epu16(t, k), 7);
-      Store(row + i + 16 * j, _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+      Store(row + i + 16 * j,
+            _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
     }
   return i;
 }
@@ -200,10 +211,12 @@ void BlendRowAlternate(const std::uint8_t* a, const std::uint8_t* b, std::uint8_
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi8(static_cast<char>(weight));
   // Bytes of the wanted parity are all ones.
-  const __m128i keep = parity == 0 ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i keep =
+      parity == 0 ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
   for (; i + 16 <= bytes; i += 16) {
     const __m128i blended = Blend16(Load(a + i), w, Load(b + i));
-    Store(out + i, _mm_or_si128(_mm_and_si128(keep, blended), _mm_andnot_si128(keep, Load(out + i))));
+    Store(out + i,
+          _mm_or_si128(_mm_and_si128(keep, blended), _mm_andnot_si128(keep, Load(out + i))));
   }
 #endif
   for (i += (i & 1) != parity; i < bytes; i += 2) out[i] = Scalar(a[i], weight, b[i]);

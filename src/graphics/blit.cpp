@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/blend_table.h"
 #include "graphics/blend_rows.h"
+#include "graphics/blend_table.h"
 #include "graphics/blit_pixels.h"
 
 namespace korv {
@@ -33,8 +33,7 @@ void BlendRow(const std::uint8_t* s, std::uint8_t* d, int n, int alpha) {
   BlendRowConstant(s, d, d, n * 3, alpha);
 }
 
-void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t* key,
-              int alpha) {
+void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t* key, int alpha) {
   const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   const std::uint8_t* td = kBlendTable.entries[alpha < 0 ? 0 : 255 - alpha].data();
   for (int i = 0; i < n; ++i, s += 3, d += 3) {
@@ -54,7 +53,8 @@ void TextRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int 
   const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   for (int i = 0; i < n; ++i, s += 3, m += 3, d += 3) {
     const std::uint8_t* td = kBlendTable.entries[m[0]].data();
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(std::min(255, ts[s[c]] + td[d[c]]));
+    for (int c = 0; c < 3; ++c)
+      d[c] = static_cast<std::uint8_t>(std::min(255, ts[s[c]] + td[d[c]]));
   }
 }
 
@@ -89,9 +89,7 @@ bool Prepare(Surface& source, const Surface& target, PixelRule& rule) {
   const std::uint8_t* top = source.RowFromTop(0);
   const int bytesPerPixel = paletted ? 1 : 3;
   switch (rule.mode) {
-    case TransparencyMode::kLeftUp:
-      std::memcpy(rule.key.data(), top, bytesPerPixel);
-      break;
+    case TransparencyMode::kLeftUp: std::memcpy(rule.key.data(), top, bytesPerPixel); break;
     case TransparencyMode::kRightUp:
       std::memcpy(rule.key.data(), top + std::size_t(source.width - 1) * bytesPerPixel,
                   bytesPerPixel);
@@ -105,8 +103,7 @@ bool Prepare(Surface& source, const Surface& target, PixelRule& rule) {
                     static_cast<std::uint8_t>(source.keyRed)};
       }
       break;
-    default:
-      break;
+    default: break;
   }
   rule.keyed = rule.mode == TransparencyMode::kLeftUp || rule.mode == TransparencyMode::kRightUp ||
                rule.mode == TransparencyMode::kKey;
@@ -127,9 +124,11 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
   }
   // Wide sums: a sprite far off screen must not wrap around onto it.
   const std::int64_t left = std::max<std::int64_t>(area.left, x);
-  const std::int64_t right = std::min<std::int64_t>((area.right - 1), std::int64_t{x} + rule.visibleWidth - 1);
+  const std::int64_t right =
+      std::min<std::int64_t>((area.right - 1), std::int64_t{x} + rule.visibleWidth - 1);
   const std::int64_t top = std::max<std::int64_t>(area.top, y);
-  const std::int64_t bottom = std::min<std::int64_t>((area.bottom - 1), std::int64_t{y} + source.height - 1);
+  const std::int64_t bottom =
+      std::min<std::int64_t>((area.bottom - 1), std::int64_t{y} + source.height - 1);
   if (left > right || top > bottom) return;
   const int n = static_cast<int>(right - left + 1);
   const int column = rule.cellLeft + static_cast<int>(left - x);
@@ -142,28 +141,33 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
       const std::uint8_t* idx = srcRow + column;
       if (rule.keyed) {
         for (int i = 0; i < n; ++i)
-          if (idx[i] != rule.key[0]) blit::DrawPixel(rule, &rule.palette[idx[i] * 3u], nullptr, d + i * 3);
+          if (idx[i] != rule.key[0])
+            blit::DrawPixel(rule, &rule.palette[idx[i] * 3u], nullptr, d + i * 3);
         continue;
       }
       for (int i = 0; i < n; ++i) std::memcpy(&expanded[i * 3u], &rule.palette[idx[i] * 3u], 3);
-      if (rule.alpha < 0) CopyRow(expanded.data(), d, n);
-      else BlendRow(expanded.data(), d, n, rule.alpha);
+      if (rule.alpha < 0)
+        CopyRow(expanded.data(), d, n);
+      else
+        BlendRow(expanded.data(), d, n, rule.alpha);
       continue;
     }
     const std::uint8_t* s = srcRow + std::size_t(column) * 3;
     const std::uint8_t* m = s + std::size_t(rule.visibleWidth) * 3;
     switch (rule.mode) {
       case TransparencyMode::kAlpha:
-        if (rule.isText) TextRow(s, m, d, n, rule.alpha);
-        else BlendMaskedRow(s, m, d, n, rule.alpha);
+        if (rule.isText)
+          TextRow(s, m, d, n, rule.alpha);
+        else
+          BlendMaskedRow(s, m, d, n, rule.alpha);
         break;
       case TransparencyMode::kCopy:
-        if (rule.alpha < 0) CopyRow(s, d, n);
-        else BlendRow(s, d, n, rule.alpha);
+        if (rule.alpha < 0)
+          CopyRow(s, d, n);
+        else
+          BlendRow(s, d, n, rule.alpha);
         break;
-      default:
-        KeyedRow(s, d, n, rule.key.data(), rule.alpha);
-        break;
+      default: KeyedRow(s, d, n, rule.key.data(), rule.alpha); break;
     }
   }
 }

@@ -16,8 +16,8 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
 
 // Draws the current cell scaled by scaleX % and scaleY % and rotated by angle degrees,
 // centred at (x, y); steps in 16.16 fixed point. An alpha of 255 or more draws unblended.
-void BlitSpriteTransformed(Surface& source, Surface& target, int x, int y, int scaleX,
-                           int scaleY, int angle);
+void BlitSpriteTransformed(Surface& source, Surface& target, int x, int y, int scaleX, int scaleY,
+                           int angle);
 
 // Whether a Surface's pixel buffer holds what its size and depth say.
 bool SurfaceIsConsistent(const Surface& surface);

@@ -18,8 +18,8 @@ struct PixelRule {
   bool isText = false;
   int alpha = -1;  // −1 or 0 … 255
   int cellWidth = 0, visibleWidth = 0, cellLeft = 0;
-  std::array<std::uint8_t, 3> key{};             // blue, green, red, or the index in [0]
-  std::array<std::uint8_t, 256 * 3> palette{};   // expanded blue, green, red
+  std::array<std::uint8_t, 3> key{};            // blue, green, red, or the index in [0]
+  std::array<std::uint8_t, 256 * 3> palette{};  // expanded blue, green, red
 };
 
 // Validates the source and target and fills the rule (clamping the cell); false draws nothing.

@@ -8,8 +8,8 @@
 
 namespace korv {
 
-void BlitSpriteTransformed(Surface& source, Surface& target, int x, int y, int scaleX,
-                           int scaleY, int angle) {
+void BlitSpriteTransformed(Surface& source, Surface& target, int x, int y, int scaleX, int scaleY,
+                           int angle) {
   blit::PixelRule rule;
   if (scaleX <= 0 || scaleY <= 0) return;  // a zero scale has no inverse
   if (!blit::Prepare(source, target, rule)) return;
@@ -49,13 +49,13 @@ void BlitSpriteTransformed(Surface& source, Surface& target, int x, int y, int s
         continue;
       }
       lastU = su, lastV = sv;
-      const std::uint8_t* s = source.RowFromTop(static_cast<int>(sv)) +
-                              (rule.cellLeft + su) * bytesPerPixel;
+      const std::uint8_t* s =
+          source.RowFromTop(static_cast<int>(sv)) + (rule.cellLeft + su) * bytesPerPixel;
       lastDrawn = false;
       if (rule.keyed) {
-        const bool isKey = rule.paletted ? s[0] == rule.key[0]
-                                         : s[0] == rule.key[0] && s[1] == rule.key[1] &&
-                                               s[2] == rule.key[2];
+        const bool isKey = rule.paletted
+                               ? s[0] == rule.key[0]
+                               : s[0] == rule.key[0] && s[1] == rule.key[1] && s[2] == rule.key[2];
         if (isKey) continue;
       }
       const std::uint8_t* colour = rule.paletted ? &rule.palette[s[0] * 3u] : s;

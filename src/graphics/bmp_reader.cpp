@@ -1,9 +1,9 @@
 #include "graphics/bmp_reader.h"
 
+#include <cstring>
+
 #include "graphics/surface.h"
 #include "platform/pixel_buffer.h"
-
-#include <cstring>
 
 namespace korv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/blend_table.h"
 #include "core/engine.h"
+#include "graphics/blend_table.h"
 #include "graphics/blit.h"
 #include "graphics/stage.h"
 
@@ -83,9 +83,12 @@ void DrawMessageWindowLayer(Engine& engine, const Rect& r) {
 
 int PositionOfLetter(char c) {
   switch (c) {
-    case 'l': case 'L': return kLeft;
-    case 'c': case 'C': return kCentre;
-    case 'r': case 'R': return kRight;
+    case 'l':
+    case 'L': return kLeft;
+    case 'c':
+    case 'C': return kCentre;
+    case 'r':
+    case 'R': return kRight;
     default: return -1;
   }
 }

@@ -68,12 +68,14 @@ std::optional<CursorImage> ReadCursorFile(std::span<const std::uint8_t> bytes) {
   const int bits = static_cast<int>(U16(dib, 14));
   const std::uint32_t compression = U32(dib, 16), coloursUsed = U32(dib, 32);
   const int height = doubledHeight / 2;
-  if (headerSize < kDibHeaderSize || headerSize > dib.size() || compression != 0) return std::nullopt;
+  if (headerSize < kDibHeaderSize || headerSize > dib.size() || compression != 0)
+    return std::nullopt;
   if (width < 1 || width > 256 || height < 1 || height > 256) return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
 
-  const std::uint64_t paletteCount =
-      bits > 8 ? 0 : coloursUsed == 0 || coloursUsed > (1u << bits) ? (1u << bits) : coloursUsed;
+  const std::uint64_t paletteCount = bits > 8                                         ? 0
+                                     : coloursUsed == 0 || coloursUsed > (1u << bits) ? (1u << bits)
+                                                                                      : coloursUsed;
   const std::uint64_t colourAt = headerSize + 4 * paletteCount;
   const std::uint64_t colourStride = (std::uint64_t(width) * bits + 31) / 32 * 4;
   const std::uint64_t maskStride = (std::uint64_t(width) + 31) / 32 * 4;
@@ -94,7 +96,8 @@ std::optional<CursorImage> ReadCursorFile(std::span<const std::uint8_t> bytes) {
     for (int x = 0; x < width; ++x) {
       std::uint32_t value = Sample(row, x, bits);
       if (bits <= 8)
-        value = value < paletteCount ? U32(dib, headerSize + 4 * std::size_t{value}) & 0xFFFFFFu : 0;
+        value =
+            value < paletteCount ? U32(dib, headerSize + 4 * std::size_t{value}) & 0xFFFFFFu : 0;
       std::uint8_t* out = &image.colour[std::size_t(image.stride) * y + x * 3];
       out[0] = static_cast<std::uint8_t>(value), out[1] = static_cast<std::uint8_t>(value >> 8);
       out[2] = static_cast<std::uint8_t>(value >> 16);

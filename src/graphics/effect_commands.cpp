@@ -1,8 +1,8 @@
 // effect, windoweffect, seteffectspeed, geteffectspeed.
+#include "graphics/graphics_commands.h"
 #include "script/error.h"
 #include "script/readers.h"
 #include "script/targets.h"
-#include "graphics/graphics_commands.h"
 
 namespace korv {
 namespace {

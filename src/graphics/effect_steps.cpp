@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/blend_table.h"
 #include "graphics/blend_rows.h"
+#include "graphics/blend_table.h"
 #include "graphics/blit.h"
 
 namespace korv {
@@ -16,8 +16,8 @@ void CopyRect(const Surface& from, Surface& to, const Rect& r) {
     std::memcpy(to.RowFromTop(y) + r.left * 3, from.RowFromTop(y) + r.left * 3, bytes);
 }
 
-void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch,
-                   const Rect& r, int a, int parity) {
+void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch, const Rect& r,
+                   int a, int parity) {
   const int bytes = (r.right - r.left) * 3;
   for (int y = r.top; y < r.bottom; ++y)
     BlendRowAlternate(work.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3,
@@ -60,8 +60,8 @@ void SoftMaskStep(const Surface& work, const Surface& old, Surface& display, con
   std::vector<std::uint8_t> weights(static_cast<std::size_t>(bytes));
   for (int y = r.top; y < r.bottom; ++y) {
     SoftMaskWeights(mask.RowFromTop(y) + r.left * 3, t, weights.data(), bytes);
-    BlendRowWeighted(work.RowFromTop(y) + r.left * 3, weights.data(), old.RowFromTop(y) + r.left * 3,
-                     display.RowFromTop(y) + r.left * 3, bytes);
+    BlendRowWeighted(work.RowFromTop(y) + r.left * 3, weights.data(),
+                     old.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3, bytes);
   }
 }
 

@@ -12,16 +12,15 @@ namespace korv {
 
 // Cross-fade: scratch = [a][work] + [255 − a][display] for the bytes of each rectangle row
 // whose offset from the row's first byte has the parity given.
-void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch,
-                   const Rect& rect, int a, int parity);
+void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch, const Rect& rect,
+                   int a, int parity);
 
 // Tiles the mask picture's current cell (as an opaque picture) over the whole target.
 void TileMask(Surface& mask, Surface& target);
 
 // Hard mask: pixels whose mask blue byte is ≤ t are copied from work to display and their
 // mask set to 255.
-void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Rect& rect,
-                  int t);
+void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Rect& rect, int t);
 
 // Soft mask: with k = t − m, pixels become new (k > 254), a blend [k][new] + [255 − k][old]
 // (0 < k ≤ 254), or stay old; `old` is a copy of the display frame from before the fade.

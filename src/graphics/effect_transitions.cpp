@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "graphics/present.h"
-#include "script/error.h"
 #include "graphics/effect_steps.h"
 #include "graphics/image_loader.h"
+#include "graphics/present.h"
+#include "script/error.h"
 #include "script/messages.h"
 
 namespace korv {
@@ -72,7 +72,8 @@ void Blinds(Context& c, int kind) {
 // 6 … 9: a comb of 24 lines 23 apart sweeping across.
 void Comb(Context& c, int kind) {
   const bool columns = kind <= 7, forward = kind == 6 || kind == 8;
-  const std::int64_t limit = columns ? std::int64_t{c.w} * 1170 / 640 - 1 : std::int64_t{c.h} * 1010 / 480 - 1;
+  const std::int64_t limit =
+      columns ? std::int64_t{c.w} * 1170 / 640 - 1 : std::int64_t{c.h} * 1010 / 480 - 1;
   const std::int64_t budget = columns ? c.d * c.w / 30720 : c.d * c.h / 20160;
   const int low = columns ? c.r.left : c.r.top, high = columns ? c.r.right - 1 : c.r.bottom - 1;
   const auto step = [&](std::int64_t p) {
@@ -81,8 +82,9 @@ void Comb(Context& c, int kind) {
       const std::int64_t line = p - 23 * j;
       if (line < low || line > high) continue;
       const int v = static_cast<int>(line);
-      PresentFrame(c.engine, c.stage.workFrame,
-              columns ? Rect{v, c.r.top, v + 1, c.r.bottom} : Rect{c.r.left, v, c.r.right, v + 1});
+      PresentFrame(
+          c.engine, c.stage.workFrame,
+          columns ? Rect{v, c.r.top, v + 1, c.r.bottom} : Rect{c.r.left, v, c.r.right, v + 1});
     }
     FinishStep(c.engine, start, budget);
   };
@@ -131,17 +133,22 @@ void Scroll(Context& c, int kind) {
       const int to = kind == 11 ? 0 : c.w - strip;
       for (int y = 0; y < c.h; ++y) {
         std::uint8_t* row = view.RowFromTop(y);
-        if (kind == 11) std::memmove(row + strip * 3, row, rowBytes - strip * 3);
-        else std::memmove(row, row + strip * 3, rowBytes - strip * 3);
+        if (kind == 11)
+          std::memmove(row + strip * 3, row, rowBytes - strip * 3);
+        else
+          std::memmove(row, row + strip * 3, rowBytes - strip * 3);
         std::memcpy(row + to * 3, work.RowFromTop(y) + from * 3, std::size_t(strip) * 3);
       }
     } else {
       const int from = kind == 13 ? c.h - strip * (i + 1) : strip * i;
       if (kind == 13) {
-        for (int y = c.h - 1; y >= strip; --y) std::memcpy(view.RowFromTop(y), view.RowFromTop(y - strip), rowBytes);
-        for (int k = 0; k < strip; ++k) std::memcpy(view.RowFromTop(k), work.RowFromTop(from + k), rowBytes);
+        for (int y = c.h - 1; y >= strip; --y)
+          std::memcpy(view.RowFromTop(y), view.RowFromTop(y - strip), rowBytes);
+        for (int k = 0; k < strip; ++k)
+          std::memcpy(view.RowFromTop(k), work.RowFromTop(from + k), rowBytes);
       } else {
-        for (int y = 0; y + strip < c.h; ++y) std::memcpy(view.RowFromTop(y), view.RowFromTop(y + strip), rowBytes);
+        for (int y = 0; y + strip < c.h; ++y)
+          std::memcpy(view.RowFromTop(y), view.RowFromTop(y + strip), rowBytes);
         for (int k = 0; k < strip; ++k)
           std::memcpy(view.RowFromTop(c.h - strip + k), work.RowFromTop(from + k), rowBytes);
       }
@@ -233,16 +240,30 @@ void Hold(Context& c) {
 void RunTransition(Engine& engine, std::int32_t kind, std::int32_t duration,
                    const std::optional<std::string>& image, const Rect& rect) {
   Stage& stage = engine.stage;
-  Context c{engine, stage, engine.platform.window, engine.platform.clock,
-            stage.displayFrame.width, stage.displayFrame.height, duration, rect};
-  if (kind >= 2 && kind <= 5) Blinds(c, kind);
-  else if (kind <= 9) Comb(c, kind);
-  else if (kind == 10) CrossFade(c);
-  else if (kind <= 14) Scroll(c, kind);
-  else if (kind == 15) HardMask(c, image);
-  else if (kind == 16 || kind == 17) Mosaic(c, kind);
-  else if (kind == 18) SoftMask(c, image);
-  else if (kind == 90) Hold(c);
+  Context c{engine,
+            stage,
+            engine.platform.window,
+            engine.platform.clock,
+            stage.displayFrame.width,
+            stage.displayFrame.height,
+            duration,
+            rect};
+  if (kind >= 2 && kind <= 5)
+    Blinds(c, kind);
+  else if (kind <= 9)
+    Comb(c, kind);
+  else if (kind == 10)
+    CrossFade(c);
+  else if (kind <= 14)
+    Scroll(c, kind);
+  else if (kind == 15)
+    HardMask(c, image);
+  else if (kind == 16 || kind == 17)
+    Mosaic(c, kind);
+  else if (kind == 18)
+    SoftMask(c, image);
+  else if (kind == 90)
+    Hold(c);
 }
 
 }  // namespace korv

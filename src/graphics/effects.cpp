@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "graphics/present.h"
-#include "script/error.h"
-#include "script/readers.h"
 #include "graphics/compose.h"
 #include "graphics/effect_steps.h"
 #include "graphics/effect_transitions.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "plugin/plugin_cache.h"
+#include "script/error.h"
+#include "script/readers.h"
 
 namespace korv {
 namespace {
@@ -23,12 +23,11 @@ void RunPluginTransition(Engine& engine, std::int32_t duration,
   const std::string argument = slash == std::string::npos ? "" : spec.substr(slash + 1);
   auto entry = reinterpret_cast<PluginEffectEntry>(
       library.empty() ? nullptr : FindPluginEntry(engine, library, "Effect"));
-  if (entry == nullptr)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadEffectLibrary);
+  if (entry == nullptr) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadEffectLibrary);
   Stage& stage = engine.stage;
-  entry(stage.displayFrame.pixels.data(), stage.workFrame.pixels.data(),
-        stage.displayFrame.width, stage.displayFrame.height, stage.displayFrame.stride, r.left,
-        r.top, r.right - 1, r.bottom - 1, argument.c_str(), duration);  // inclusive for the plug-in
+  entry(stage.displayFrame.pixels.data(), stage.workFrame.pixels.data(), stage.displayFrame.width,
+        stage.displayFrame.height, stage.displayFrame.stride, r.left, r.top, r.right - 1,
+        r.bottom - 1, argument.c_str(), duration);  // inclusive for the plug-in
 }
 
 }  // namespace
@@ -54,12 +53,15 @@ void RunEffect(Engine& engine, std::int32_t kind, std::int32_t duration,
   if (stage.effectSpeed == 1) duration /= 2;
   if (stage.effectSpeed == 2) kind = 1;
   if (skipping) {
-    if (stage.settings.effectCut) kind = 1;
-    else duration /= 8;
+    if (stage.settings.effectCut)
+      kind = 1;
+    else
+      duration /= 8;
   }
   if (!IsEffectKind(kind)) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadEffectKind);
   if (!quiet)
-    engine.platform.transcript.Record("effect", std::to_string(kind) + " " + std::to_string(duration));
+    engine.platform.transcript.Record("effect",
+                                      std::to_string(kind) + " " + std::to_string(duration));
   // The effect pumps events as it runs, but it does not wait for the player.
   struct Transition {
     Window& window;

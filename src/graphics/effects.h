@@ -26,8 +26,8 @@ void EffectTail(Engine& engine);
 // The transition entry a plug-in library exports as "Effect": the two frames (24-bit,
 // bottom-up, same size and stride), the rectangle (inclusive), the argument and the
 // duration. It returns when its transition has finished.
-using PluginEffectEntry = int (*)(std::uint8_t* displayPixels, std::uint8_t* workPixels,
-                                  int width, int height, int stride, int left, int top,
-                                  int right, int bottom, const char* argument, int duration);
+using PluginEffectEntry = int (*)(std::uint8_t* displayPixels, std::uint8_t* workPixels, int width,
+                                  int height, int stride, int left, int top, int right, int bottom,
+                                  const char* argument, int duration);
 
 }  // namespace korv

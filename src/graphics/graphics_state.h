@@ -16,11 +16,11 @@
 namespace korv {
 
 enum class TransparencyMode : std::int32_t {
-  kLeftUp = 0,    // pixels equal to the top-left pixel are transparent
-  kAlpha = 1,     // each cell is a colour half and a mask half (blue byte: 255 = transparent)
-  kKey = 2,       // a key colour (24-bit) or a key palette index (8-bit)
-  kCopy = 3,      // opaque
-  kRightUp = 4,   // pixels equal to the top-right pixel are transparent
+  kLeftUp = 0,   // pixels equal to the top-left pixel are transparent
+  kAlpha = 1,    // each cell is a colour half and a mask half (blue byte: 255 = transparent)
+  kKey = 2,      // a key colour (24-bit) or a key palette index (8-bit)
+  kCopy = 3,     // opaque
+  kRightUp = 4,  // pixels equal to the top-right pixel are transparent
 };
 
 enum class AnimationMode : std::int32_t { kLoop = 0, kOnce = 1, kBounce = 2, kNone = 3 };
@@ -143,7 +143,7 @@ struct Stage {
   std::array<EffectDefinition, kEffectCount> effects;
   int effectSpeed = 0;  // 0 normal, 1 half, 2 immediate
   EffectDefinition windowEffect;
-  bool menuScreenShown = false;  // the system menu's own screen (mode_orla)
+  bool menuScreenShown = false;            // the system menu's own screen (mode_orla)
   std::optional<std::string> mouseCursor;  // the cursor picture's file; none: the arrow
   StageSettings settings;
   StageHooks hooks;

@@ -8,12 +8,12 @@
 #include "archive/lzss.h"
 #include "archive/spb.h"
 #include "core/engine.h"
-#include "graphics/surface.h"
-#include "script/error.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/image_tag.h"
 #include "graphics/picture_files.h"
+#include "graphics/surface.h"
 #include "platform/files.h"
+#include "script/error.h"
 #include "script/messages.h"
 #include "script/variables.h"
 
@@ -111,9 +111,10 @@ class PictureLoad {
     if (bytes && hit->kind == static_cast<std::uint8_t>(EntryKind::kStored) &&
         DecodeBySignature(Bytes(*bytes), surface_, tag_.cellCount, hadAlpha_))
       return;
-    const PluginFound plugin =
-        LoadWithImagePlugin(engine_, last3, nullptr, bytes ? Bytes(*bytes) : std::span<const std::uint8_t>(), surface_);
-    if (plugin == PluginFound::kNoEntry) return Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
+    const PluginFound plugin = LoadWithImagePlugin(
+        engine_, last3, nullptr, bytes ? Bytes(*bytes) : std::span<const std::uint8_t>(), surface_);
+    if (plugin == PluginFound::kNoEntry)
+      return Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
     if (plugin == PluginFound::kFailed) Extract();
   }
 
@@ -126,7 +127,10 @@ class PictureLoad {
       engine_.images.jpegInMemoryFailed = true;
     }
     const fs::path file = engine_.platform.files.TempFolder() / "dm.jpg";
-    { std::ofstream(file, std::ios::binary).write(bytes->data(), static_cast<std::streamsize>(bytes->size())); }
+    {
+      std::ofstream(file, std::ios::binary)
+          .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    }
     std::string again;
     {
       std::ifstream in(file, std::ios::binary);
@@ -139,10 +143,10 @@ class PictureLoad {
 
   void ArchivedBmp(const ArchiveHit& hit) {
     switch (static_cast<EntryKind>(hit.kind)) {
-      case EntryKind::kStored:
-        ReportScriptError(engine_, Msg::kCaptionError, Msg::kStoredBmpEntry);
+      case EntryKind::kStored: ReportScriptError(engine_, Msg::kCaptionError, Msg::kStoredBmpEntry);
       case EntryKind::kSpb:
-        if (const auto bytes = ReadArchiveEntry(engine_, hit)) DecodeSpbPicture(Bytes(*bytes), surface_);
+        if (const auto bytes = ReadArchiveEntry(engine_, hit))
+          DecodeSpbPicture(Bytes(*bytes), surface_);
         return;
       case EntryKind::kLzss: {
         const auto bytes = ReadArchiveEntry(engine_, hit);
@@ -208,8 +212,7 @@ void PixelBgr(const Surface& s, int x, int y, std::uint8_t* out) {
 
 // ":m": the picture's first cell beside the mask's top-left area of the same size.
 void MergeMask(Engine& engine, Surface& surface, const std::string& maskFile) {
-  if (surface.cellCount > 1)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kMaskNeedsOneCell);
+  if (surface.cellCount > 1) ReportScriptError(engine, Msg::kCaptionError, Msg::kMaskNeedsOneCell);
   Surface mask;
   LoadTaggedImage(engine, mask, maskFile);
   if (!surface.HasPixels()) return;
@@ -243,12 +246,13 @@ void ApplyFilters(Engine& engine, Surface& surface, const ImageFilters& filters)
     ReportScriptError(engine, Msg::kCaptionError, Msg::kFilterNeedsTrueColour);
   int factors[3] = {255, 255, 255};
   const int columns = surface.VisibleCellWidth();
-  auto apply = [&](const int (&f)[3]) {
+  auto apply = [&](const int(&f)[3]) {
     // Factor tables per channel: blue, green, red in pixel order.
     std::uint8_t table[3][256];
     for (int c = 0; c < 3; ++c)
       for (int x = 0; x < 256; ++x)
-        table[c][x] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, std::int64_t{x} * f[c] / 255));
+        table[c][x] =
+            static_cast<std::uint8_t>(std::min<std::int64_t>(255, std::int64_t{x} * f[c] / 255));
     for (int y = 0; y < surface.height; ++y) {
       std::uint8_t* p = surface.RowFromTop(y);
       for (int x = 0; x < columns; ++x, p += 3)

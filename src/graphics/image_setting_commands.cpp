@@ -1,16 +1,19 @@
 // transmode, jpegmode, noloaderror, spi, filelog.
-#include "script/readers.h"
 #include "graphics/graphics_commands.h"
 #include "plugin/plugin_cache.h"
+#include "script/readers.h"
 
 namespace korv {
 
 void cmd_transmode(Engine& engine) {
   const std::string name = ReadName(engine);
   TransparencyMode& mode = engine.images.settings.defaultTransparency;
-  if (name == "leftup") mode = TransparencyMode::kLeftUp;
-  else if (name == "alpha") mode = TransparencyMode::kAlpha;
-  else if (name == "copy") mode = TransparencyMode::kCopy;
+  if (name == "leftup")
+    mode = TransparencyMode::kLeftUp;
+  else if (name == "alpha")
+    mode = TransparencyMode::kAlpha;
+  else if (name == "copy")
+    mode = TransparencyMode::kCopy;
 }
 
 void cmd_jpegmode(Engine& engine) { engine.images.settings.jpegFallback = true; }

@@ -21,9 +21,7 @@ class TagReader {
   std::string_view Rest() const { return tag_.substr(std::min(at_, tag_.size())); }
   void SkipToEnd() { at_ = tag_.size(); }
 
-  [[noreturn]] void Fail() {
-    ReportScriptError(engine_, Msg::kCaptionTagError, Msg::kBadImageTag);
-  }
+  [[noreturn]] void Fail() { ReportScriptError(engine_, Msg::kCaptionTagError, Msg::kBadImageTag); }
   void SkipBlanks() {
     while (Peek() == ' ' || Peek() == '\t') ++at_;
   }
@@ -179,11 +177,8 @@ void ParseOptions(TagReader& in, ImageTag& tag) {
       tag.maskFile = std::move(mask);
       break;
     }
-    case 's':
-      ParseTextPicture(in, tag);
-      return;
-    default:
-      break;  // an unknown letter leaves the default transparency
+    case 's': ParseTextPicture(in, tag); return;
+    default: break;  // an unknown letter leaves the default transparency
   }
   for (;;) {
     if (in.AtEnd()) in.Fail();  // the option part never reaches its ";"

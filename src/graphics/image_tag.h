@@ -15,8 +15,8 @@ namespace korv {
 struct Engine;
 
 struct ImageFilters {
-  std::optional<int> brightness;              // x → min(255, x × v / 255)
-  std::optional<std::array<int, 3>> colour;   // red, green, blue factors, the same formula
+  std::optional<int> brightness;             // x → min(255, x × v / 255)
+  std::optional<std::array<int, 3>> colour;  // red, green, blue factors, the same formula
 };
 
 struct TextPictureTag {

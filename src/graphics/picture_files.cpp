@@ -51,15 +51,16 @@ void Adopt(DecodedPicture& picture, Surface& surface) {
 
 // The published image plug-in call; the plug-in hands back the information header with its
 // palette and the pixel rows in memory the engine frees with free().
-using GetPictureEntry = int (*)(const char* source, long length, unsigned int flag,
-                                void** info, void** pixels, void* progress, long userData);
+using GetPictureEntry = int (*)(const char* source, long length, unsigned int flag, void** info,
+                                void** pixels, void* progress, long userData);
 
 }  // namespace
 
 std::string PictureKind(std::string_view fileName) {
   const std::size_t dot = fileName.find_last_of('.');
-  std::string kind(dot == std::string_view::npos ? fileName.substr(std::min<std::size_t>(1, fileName.size()))
-                                                 : fileName.substr(dot + 1));
+  std::string kind(dot == std::string_view::npos
+                       ? fileName.substr(std::min<std::size_t>(1, fileName.size()))
+                       : fileName.substr(dot + 1));
   for (char& c : kind)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return kind;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/present.h"
-#include "graphics/stage.h"
-#include "script/readers.h"
 #include "graphics/blit.h"
 #include "graphics/effect_transitions.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/present.h"
+#include "graphics/stage.h"
+#include "script/readers.h"
 
 namespace korv {
 namespace {
@@ -28,7 +28,8 @@ void PresentShifted(Engine& engine, int dx, int dy) {
       continue;
     }
     std::memset(row, 0, std::size_t(left) * 3);
-    std::memcpy(row + left * 3, display.RowFromTop(sy) + (left - dx) * 3, std::size_t(right - left) * 3);
+    std::memcpy(row + left * 3, display.RowFromTop(sy) + (left - dx) * 3,
+                std::size_t(right - left) * 3);
     std::memset(row + right * 3, 0, std::size_t(w - right) * 3);
   }
   PresentFrame(engine, view, WholeScreen(engine));
@@ -102,7 +103,8 @@ void cmd_flushout(Engine& engine) {
       std::uint8_t* to = stage.scratch.RowFromTop(y);
       for (int x = 0; x < w; ++x) {
         const int sx = std::clamp(left + int(std::int64_t{x} * sourceW / w), 0, w - 1);
-        for (int c = 0; c < 3; ++c) to[x * 3 + c] = std::uint8_t(std::min(255, from[sx * 3 + c] + add));
+        for (int c = 0; c < 3; ++c)
+          to[x * 3 + c] = std::uint8_t(std::min(255, from[sx * 3 + c] + add));
       }
     }
     stage.scratch.transparency = TransparencyMode::kCopy;

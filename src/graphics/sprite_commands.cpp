@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/graphics_commands.h"
+#include "graphics/image_loader.h"
+#include "graphics/stage.h"
 #include "graphics/surface.h"
 #include "script/error.h"
 #include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
-#include "graphics/graphics_commands.h"
-#include "graphics/image_loader.h"
-#include "graphics/stage.h"
 
 namespace korv {
 namespace {
 
-int Narrow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+int Narrow(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // Slot numbers outside the table stop the script rather than reach past it.
 SpriteSlot& SlotAt(Engine& engine, std::int32_t n) {
@@ -26,7 +28,8 @@ SpriteSlot& SlotAt(Engine& engine, std::int32_t n) {
 
 SpriteSlot& DefinedSlot(Engine& engine, std::int32_t n) {
   SpriteSlot& slot = SlotAt(engine, n);
-  if (slot.tag.empty()) ReportScriptError(engine, Msg::kCaptionError, Format(Msg::kUndefinedSprite, n));
+  if (slot.tag.empty())
+    ReportScriptError(engine, Msg::kCaptionError, Format(Msg::kUndefinedSprite, n));
   return slot;
 }
 
@@ -92,11 +95,14 @@ int ReadTarget(Engine& engine, Msg message) {
 }
 
 // The key-coloured pixels of the first cell recoloured by a vertical gradient.
-void Gradation(Surface& s, const std::array<int, 6>& colours, const std::array<int, 3>& key, int mask) {
+void Gradation(Surface& s, const std::array<int, 6>& colours, const std::array<int, 3>& key,
+               int mask) {
   if (s.bitsPerPixel != 24 || !s.HasPixels()) return;
   const int w = std::min(s.VisibleCellWidth(), s.width);
   const bool alphaLayout = s.transparency == TransparencyMode::kAlpha;
-  const auto isKey = [&](const std::uint8_t* p) { return p[2] == key[0] && p[1] == key[1] && p[0] == key[2]; };
+  const auto isKey = [&](const std::uint8_t* p) {
+    return p[2] == key[0] && p[1] == key[1] && p[0] == key[2];
+  };
   int top = -1, bottom = -1;
   for (int y = 0; y < s.height; ++y) {
     const std::uint8_t* row = s.RowFromTop(y);

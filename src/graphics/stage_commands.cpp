@@ -9,9 +9,6 @@
 
 #include "archive/archive.h"
 #include "archive/archive_files.h"
-#include "graphics/surface.h"
-#include "script/error.h"
-#include "script/readers.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/cursor_file.h"
@@ -19,7 +16,10 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
 #include "graphics/stage.h"
+#include "graphics/surface.h"
 #include "platform/files.h"
+#include "script/error.h"
+#include "script/readers.h"
 
 namespace korv {
 namespace {
@@ -28,7 +28,8 @@ bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 
 // A bare word among `words`, or nothing (the cursor then stays where it was, so that the
 // argument can be read as a string expression).
-std::optional<std::string> ReadBareWord(Engine& engine, std::initializer_list<std::string_view> words) {
+std::optional<std::string> ReadBareWord(Engine& engine,
+                                        std::initializer_list<std::string_view> words) {
   if (!IsLetter(SkipBlanks(engine))) return std::nullopt;
   const std::int32_t at = engine.script.cursor;
   std::string name = ReadName(engine);
@@ -52,7 +53,8 @@ std::string Cut(std::string tag) {
 }
 
 void FillSurface(Surface& s, std::int32_t colour) {
-  const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)};
+  const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                               std::uint8_t(colour >> 16)};
   for (int y = 0; y < s.height; ++y) {
     std::uint8_t* row = s.RowFromTop(y);
     for (int x = 0; x < s.width; ++x) std::memcpy(row + x * 3, bgr, 3);
@@ -222,7 +224,8 @@ void cmd_allspresume(Engine& engine) {
 void cmd_monocro(Engine& engine) {
   ColourFilters& filters = engine.stage.filters;
   if (SkipBlanks(engine) == '#') {
-    const std::int32_t colour = ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadMonocro);
+    const std::int32_t colour =
+        ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadMonocro);
     filters.monochrome = true;
     filters.tint = {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)};
   } else if (ReadBareWord(engine, {"off"})) {
@@ -254,14 +257,18 @@ void cmd_mousecursor(Engine& engine) {
   std::optional<std::string> bytes = engine.platform.files.ReadBinary(file);
   if (!bytes) {
     // Archived cursors come out as a temporary file, read once and removed.
-    const auto extracted = FindInArchive(engine, file) ? ExtractResource(engine, file) : std::nullopt;
+    const auto extracted =
+        FindInArchive(engine, file) ? ExtractResource(engine, file) : std::nullopt;
     if (!extracted) ReportScriptError(engine, Msg::kCaptionError, Msg::kCursorFileMissing);
     bytes = ReadFileRange(*extracted, 0, UINT64_MAX);
     std::error_code ignored;
     std::filesystem::remove(*extracted, ignored);
   }
   engine.stage.mouseCursor = file;
-  const auto image = bytes ? ReadCursorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())) : std::nullopt;
+  const auto image = bytes
+                         ? ReadCursorFile(std::span(
+                               reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))
+                         : std::nullopt;
   if (!image) {
     std::cerr << "korv: mousecursor: cannot read the cursor in " << file << "; the arrow stays\n";
     engine.platform.window.ResetCursor();

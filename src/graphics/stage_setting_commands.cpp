@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/engine.h"
+#include "graphics/graphics_commands.h"
 #include "script/error.h"
 #include "script/readers.h"
 #include "script/setting_args.h"
-#include "graphics/graphics_commands.h"
 
 namespace korv {
 

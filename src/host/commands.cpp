@@ -1,10 +1,10 @@
 // The host's commands: display modes, the window size, and the menu and dialog settings.
 #include "core/engine.h"
+#include "host/host.h"
 #include "script/readers.h"
 #include "script/setting_args.h"
 #include "script/targets.h"
 #include "script/variables.h"
-#include "host/host.h"
 
 namespace korv {
 namespace {

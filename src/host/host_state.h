@@ -17,7 +17,7 @@ struct HostSettings {
   int textSpeedMin = 0, textSpeedMax = 100;
   std::array<std::int32_t, 3> menuSelectColours{0xFFFFFF, 0xAAAAAA, 0x555599};
   std::array<std::string, 7> menuSelectVoices;
-  bool rightClickOn = true;  // rmode; also restored by every EngineReset
+  bool rightClickOn = true;    // rmode; also restored by every EngineReset
   bool noMusicVolume = false;  // delbgmvol
   std::array<std::string, 2> versionTexts;
 };

@@ -3,9 +3,9 @@
 #include "audio/channels.h"
 #include "core/engine.h"
 #include "graphics/present.h"
-#include "script/messages.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "script/messages.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -77,37 +77,21 @@ bool HasMenuInFullScreen(const Engine& engine) {
 void RunMenuCommand(Engine& engine, int id) {
   // The menu's other commands arrive with the menus.
   switch (id) {
-    case menu::kSkip:
-      RequestSkipMode(engine);
-      break;
-    case menu::kAuto:
-      RequestAutoMode(engine);
-      break;
+    case menu::kSkip: RequestSkipMode(engine); break;
+    case menu::kAuto: RequestAutoMode(engine); break;
     case menu::kClickPage:
       if (!engine.waits.autoClick) engine.text.clickPageMode = true;
       break;
-    case menu::kClickDef:
-      engine.text.clickPageMode = false;
-      break;
+    case menu::kClickDef: engine.text.clickPageMode = false; break;
     case menu::kKidokuOn:
-    case menu::kKidokuOff:
-      engine.waits.readOnlySkip = id == menu::kKidokuOn;
-      break;
-    case menu::kReset:
-      AskToReset(engine);
-      break;
-    case menu::kDefaultFont:
-      engine.text.fontSetting = engine.text.settings.defaultFont;
-      break;
+    case menu::kKidokuOff: engine.waits.readOnlySkip = id == menu::kKidokuOn; break;
+    case menu::kReset: AskToReset(engine); break;
+    case menu::kDefaultFont: engine.text.fontSetting = engine.text.settings.defaultFont; break;
     case menu::kTextSlow:
     case menu::kTextMiddle:
-    case menu::kTextFast:
-      engine.text.settings.speedChoice = id - menu::kTextSlow;
-      break;
+    case menu::kTextFast: engine.text.settings.speedChoice = id - menu::kTextSlow; break;
     case menu::kWaveOn:
-    case menu::kWaveOff:
-      engine.sound.wavesOff = id == menu::kWaveOff;
-      break;
+    case menu::kWaveOff: engine.sound.wavesOff = id == menu::kWaveOff; break;
     case menu::kCdOn:
       engine.sound.cdAudioOff = false;
       if (engine.sound.cdTrack >= 0) PlayCdTrack(engine, engine.sound.cdTrack, engine.sound.cdLoop);
@@ -116,12 +100,8 @@ void RunMenuCommand(Engine& engine, int id) {
       StopCd(engine);
       engine.sound.cdAudioOff = true;
       break;
-    case menu::kFull:
-      EnterFullScreen(engine);
-      break;
-    case menu::kWindow:
-      EnterWindowMode(engine);
-      break;
+    case menu::kFull: EnterFullScreen(engine); break;
+    case menu::kWindow: EnterWindowMode(engine); break;
     case menu::kToggleFullScreen:
       engine.platform.window.PostEvent(
           WindowEvent{.type = EventType::kMenuCommand,
@@ -130,8 +110,7 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kEnd:
       engine.platform.window.PostEvent(WindowEvent{.type = EventType::kClose});
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -150,9 +129,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
             WindowEvent{.type = EventType::kMenuCommand, .value = menu::kSkip});
       if (event.character == ' ' || event.character == '\r') waits.leftClick = true;
       break;
-    case EventType::kMenuCommand:
-      RunMenuCommand(engine, event.value);
-      break;
+    case EventType::kMenuCommand: RunMenuCommand(engine, event.value); break;
     case EventType::kMouseMove:
       host.lastEventValue = event.x;
       host.mouseX = event.x;
@@ -160,9 +137,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       if (HasMenuInFullScreen(engine)) SetFullScreenMenu(engine, event.y < kMenuZoneHeight);
       break;
     case EventType::kLeftDown:
-    case EventType::kRightDown:
-      RecordClick(engine, event);
-      break;
+    case EventType::kRightDown: RecordClick(engine, event); break;
     case EventType::kLeftUp:
       if (StopsSkipOrAuto(engine)) break;
       waits.leftClick = true;
@@ -176,12 +151,8 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       StoreClickValue(engine, -1);
       RecordClick(engine, event);
       break;
-    case EventType::kWheel:
-      host.lastEventValue = event.value;
-      break;
-    case EventType::kClose:
-      AskToQuit(engine);
-      break;
+    case EventType::kWheel: host.lastEventValue = event.value; break;
+    case EventType::kClose: AskToQuit(engine); break;
     case EventType::kKeyUp:
       if (event.key == key::kAlt && HasMenuInFullScreen(engine) && host.menuHidden)
         SetFullScreenMenu(engine, true);
@@ -201,8 +172,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       // The movie tick joins the sound housekeeping here once movies exist.
       OnHousekeepingTick(engine);
       break;
-    case EventType::kKeyDown:
-      break;
+    case EventType::kKeyDown: break;
   }
 }
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/engine.h"
+#include "persist/global_data.h"
+#include "persist/persist_commands.h"
+#include "platform/files.h"
 #include "script/error.h"
 #include "script/readers.h"
 #include "script/setting_args.h"
-#include "persist/persist_commands.h"
-#include "persist/global_data.h"
-#include "platform/files.h"
 
 namespace korv {
 namespace {
@@ -51,12 +51,8 @@ void cmd_labellog(Engine& engine) { engine.persist.settings.labelLogOn = true; }
 void cmd_kidokuskip(Engine& engine) { LoadReadFlags(engine); }
 
 constexpr CommandEntry kTable[] = {
-    {"errorsave", cmd_errorsave},
-    {"globalon", cmd_globalon},
-    {"kidokuskip", cmd_kidokuskip},
-    {"labellog", cmd_labellog},
-    {"savedir", cmd_savedir},
-    {"savename", cmd_savename},
+    {"errorsave", cmd_errorsave},   {"globalon", cmd_globalon}, {"kidokuskip", cmd_kidokuskip},
+    {"labellog", cmd_labellog},     {"savedir", cmd_savedir},   {"savename", cmd_savename},
     {"savenumber", cmd_savenumber},
 };
 

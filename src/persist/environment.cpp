@@ -138,7 +138,8 @@ void LoadEnvironment(Engine& engine) {
   if (r.cdOn == 0) Post(engine, menu::kCdOff);
   if (r.readOnlySkip == 0) Post(engine, menu::kKidokuOff);
   if (r.clickPage == 1) Post(engine, menu::kClickPage);
-  if (r.textSpeedChoice >= 0 && r.textSpeedChoice <= 2) Post(engine, menu::kTextSlow + r.textSpeedChoice);
+  if (r.textSpeedChoice >= 0 && r.textSpeedChoice <= 2)
+    Post(engine, menu::kTextSlow + r.textSpeedChoice);
   // The default face has its own menu item; other faces are set above (no font list yet).
   if (r.fontName == engine.text.settings.defaultFont) Post(engine, menu::kDefaultFont);
   // Pumped here so that they take effect before the game starts.

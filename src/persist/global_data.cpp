@@ -96,7 +96,8 @@ void ParseGlobalVariables(Variables& vars, int border, std::string_view bytes) {
   std::size_t at = 0;
   for (int i = border; i < kVariableCount && at + 4 <= bytes.size(); ++i) {
     std::uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k) bits |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + k])} << (8 * k);
+    for (int k = 0; k < 4; ++k)
+      bits |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + k])} << (8 * k);
     at += 4;
     vars.num[i] = static_cast<std::int32_t>(bits);
     const std::size_t end = std::min(bytes.find('\0', at), bytes.size());

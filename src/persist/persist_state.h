@@ -10,7 +10,7 @@ namespace korv {
 
 // Save slots, global data and the logs.
 struct PersistSettings {
-  std::string saveDir;  // empty: the working folder
+  std::string saveDir;                                 // empty: the working folder
   std::string saveMenuTitle, loadMenuTitle, slotWord;  // set each pass from the engine texts
   int saveNumber = 9;
   bool globalOn = false;

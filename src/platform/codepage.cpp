@@ -1,9 +1,9 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstddef>
+
+#include <iconv.h>
 
 namespace korv {
 namespace {

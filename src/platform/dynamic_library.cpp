@@ -1,8 +1,8 @@
 #include "platform/dynamic_library.h"
 
-#include <dlfcn.h>
-
 #include <system_error>
+
+#include <dlfcn.h>
 
 namespace korv {
 

@@ -1,10 +1,10 @@
 #include "platform/ini_file.h"
 
-#include <glib.h>
-
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include <glib.h>
 
 #include "platform/codepage.h"
 
@@ -20,7 +20,8 @@ struct StrvDeleter {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -84,13 +85,13 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file,
   const std::string text = Normalise(Cp936ToUtf8(bytes.str()));
 
   std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
-  if (!g_key_file_load_from_data(keyFile.get(), text.data(), text.size(), G_KEY_FILE_NONE,
-                                 nullptr))
+  if (!g_key_file_load_from_data(keyFile.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
     return std::nullopt;
   std::unique_ptr<gchar*, StrvDeleter> groups(g_key_file_get_groups(keyFile.get(), nullptr));
   const gchar* group = FindFolded(groups.get(), Trim(Cp936ToUtf8(cp936Section)));
   if (group == nullptr) return std::nullopt;
-  std::unique_ptr<gchar*, StrvDeleter> keys(g_key_file_get_keys(keyFile.get(), group, nullptr, nullptr));
+  std::unique_ptr<gchar*, StrvDeleter> keys(
+      g_key_file_get_keys(keyFile.get(), group, nullptr, nullptr));
   const gchar* key = FindFolded(keys.get(), Trim(Cp936ToUtf8(cp936Key)));
   if (key == nullptr) return std::nullopt;
   gchar* raw = g_key_file_get_value(keyFile.get(), group, key, nullptr);

@@ -32,8 +32,9 @@ bool Encode(jpeg_compress_struct& info, WriterError& error, const FrameView& fra
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(
-        frame.pixels + static_cast<std::size_t>(frame.height - 1 - static_cast<int>(info.next_scanline)) *
-                           frame.stride);
+        frame.pixels +
+        static_cast<std::size_t>(frame.height - 1 - static_cast<int>(info.next_scanline)) *
+            frame.stride);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

@@ -146,7 +146,8 @@ class MediaStream final : public PcmStream {
     const std::size_t available = std::min(wanted, pending_.size() - taken_) & ~std::size_t{1};
     std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(taken_), available, frames);
     // What is left over is less than one packet's worth: cheap to move to the front.
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken_ + available));
+    pending_.erase(pending_.begin(),
+                   pending_.begin() + static_cast<std::ptrdiff_t>(taken_ + available));
     taken_ = 0;
     return static_cast<int>(available / 2);
   }

@@ -1,8 +1,8 @@
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <array>
 #include <system_error>
+
+#include <fluidsynth.h>
 
 #include "platform/pcm_stream.h"
 
@@ -38,7 +38,8 @@ class MidiStream final : public PcmStream {
     bool font = false;
     for (const char* candidate : kSoundFonts) {
       std::error_code ec;
-      if (std::filesystem::exists(candidate, ec) && fluid_synth_sfload(synth_, candidate, 1) != FLUID_FAILED) {
+      if (std::filesystem::exists(candidate, ec) &&
+          fluid_synth_sfload(synth_, candidate, 1) != FLUID_FAILED) {
         font = true;
         break;
       }
@@ -84,7 +85,8 @@ class MidiStream final : public PcmStream {
 std::unique_ptr<PcmStream> OpenMidiStream(const std::filesystem::path& path) {
   // fluid_player_add accepts anything; a file that is not a standard MIDI file is refused here.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_midifile(path.c_str())) return nullptr;
+  if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_midifile(path.c_str()))
+    return nullptr;
   auto stream = std::make_unique<MidiStream>();
   if (!stream->Open(path)) return nullptr;
   return stream;

@@ -19,9 +19,7 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-void JpegFail(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
+void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
 
 // Kept out of the function that calls setjmp, so that no C++ object lives across the jump.

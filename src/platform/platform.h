@@ -34,28 +34,28 @@ struct Rect {
 // Key codes the engine tests. The values are the classic PC virtual-key numbers because
 // scripts can observe them.
 namespace key {
-inline constexpr int kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
-                     kControl = 0x11, kAlt = 0x12, kEscape = 0x1B, kSpace = 0x20,
-                     kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25,
-                     kUp = 0x26, kRight = 0x27, kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E,
-                     kF1 = 0x70, kF10 = 0x79, kF12 = 0x7B;
+inline constexpr int kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
+                     kAlt = 0x12, kEscape = 0x1B, kSpace = 0x20, kPageUp = 0x21, kPageDown = 0x22,
+                     kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27,
+                     kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF10 = 0x79,
+                     kF12 = 0x7B;
 // Letters and digits are their upper-case ASCII codes ('A' … 'Z', '0' … '9').
 }  // namespace key
 
 enum class EventType {
-  kKeyDown,      // key = key code
-  kKeyUp,        // key = key code
-  kCharacter,    // character = the typed character (ASCII or code page 936 double byte)
-  kLeftDown,     // x, y = position in game screen coordinates
+  kKeyDown,    // key = key code
+  kKeyUp,      // key = key code
+  kCharacter,  // character = the typed character (ASCII or code page 936 double byte)
+  kLeftDown,   // x, y = position in game screen coordinates
   kLeftUp,
   kRightDown,
   kRightUp,
   kMouseMove,
-  kWheel,        // value = signed delta, positive away from the player (120 per notch)
-  kMenuCommand,  // value = menu command identifier (40001 …)
-  kTimer,        // value = timer identifier
-  kClose,        // the player asked to close the window
-  kRestored,     // the window came back from being minimised
+  kWheel,          // value = signed delta, positive away from the player (120 per notch)
+  kMenuCommand,    // value = menu command identifier (40001 …)
+  kTimer,          // value = timer identifier
+  kClose,          // the player asked to close the window
+  kRestored,       // the window came back from being minimised
   kDisplayChange,  // the monitor's size changed
 };
 
@@ -161,9 +161,9 @@ struct FontRequest {
   std::string cp936Face;  // the script's face name, code page 936 (or 932) bytes
   int height = 0;
   int width = 0;
-  bool bold = false;       // weight 700
-  bool vertical = false;   // text runs top to bottom: full-width glyphs upright, others turned
-  bool antialias = true;   // false: every pixel is 0 or 255
+  bool bold = false;      // weight 700
+  bool vertical = false;  // text runs top to bottom: full-width glyphs upright, others turned
+  bool antialias = true;  // false: every pixel is 0 or 255
 };
 
 // Glyph drawing (FreeType faces found through fontconfig, the same on every backend).
@@ -174,9 +174,8 @@ class Fonts {
   // code page 936) with its cell's top-left corner at (x, y) into an 8-bit coverage buffer
   // (rows top-down, 0 = nothing, 255 = full ink), keeping the larger value at each pixel.
   // Clipped to the buffer. A face the system lacks falls back to an installed CJK face.
-  virtual void DrawCell(const FontRequest& font, std::string_view cp936Text,
-                        std::uint8_t* coverage, int width, int height, int stride, int x,
-                        int y) = 0;
+  virtual void DrawCell(const FontRequest& font, std::string_view cp936Text, std::uint8_t* coverage,
+                        int width, int height, int stride, int x, int y) = 0;
 };
 
 enum class MessageBoxKind { kOk, kOkError, kYesNo, kOkCancel };
@@ -235,9 +234,9 @@ struct Platform {
   Dialogs& dialogs;
   Transcript& transcript;
   GameFiles& files;
-  AudioDevice* audio = nullptr;  // nullptr: no sound device
+  AudioDevice* audio = nullptr;    // nullptr: no sound device
   Processes* processes = nullptr;  // nullptr: no program can be started
-  Fonts* fonts = nullptr;  // nullptr: text takes its place but draws no ink
+  Fonts* fonts = nullptr;          // nullptr: text takes its place but draws no ink
 };
 
 }  // namespace korv

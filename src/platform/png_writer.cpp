@@ -1,9 +1,9 @@
 #include "platform/png_writer.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <vector>
+
+#include <png.h>
 
 namespace korv {
 namespace {

@@ -1,13 +1,13 @@
 #include "platform/processes.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -78,7 +78,8 @@ pid_t PosixProcesses::Spawn(const std::string& program, bool searchPath,
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) envp.push_back(*e);
-  for (const std::string& entry : extraEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
+  for (const std::string& entry : extraEnvironment)
+    envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -86,9 +87,9 @@ pid_t PosixProcesses::Spawn(const std::string& program, bool searchPath,
   const std::string folder = files_.Root().native();
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
-  const int error = searchPath
-                        ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
-                        : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int error =
+      searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
+                 : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? pid : -1;
 }
@@ -103,7 +104,8 @@ void PosixProcesses::ReapFinished() {
 int PosixProcesses::Start(std::string_view cp936CommandLine, const std::string& answerFile) {
   ReapFinished();
   std::vector<std::string> args;
-  for (const std::string& arg : SplitCommandLine(cp936CommandLine)) args.push_back(Cp936ToUtf8(arg));
+  for (const std::string& arg : SplitCommandLine(cp936CommandLine))
+    args.push_back(Cp936ToUtf8(arg));
   if (args.empty()) return -1;
   const std::string cp936Program = SplitCommandLine(cp936CommandLine).front();
   std::vector<std::string> environment{"KORV_ANSWER=" + answerFile};
@@ -116,7 +118,8 @@ int PosixProcesses::Start(std::string_view cp936CommandLine, const std::string& 
     if (auto found = files_.Find(name)) pid = Spawn(found->native(), false, args, environment);
     if (pid > 0) break;
   }
-  if (pid <= 0 && args[0].find('/') == std::string::npos && args[0].find('\\') == std::string::npos) {
+  if (pid <= 0 && args[0].find('/') == std::string::npos &&
+      args[0].find('\\') == std::string::npos) {
     for (const std::string& name : names) {
       pid = Spawn(Cp936ToUtf8(name), true, args, environment);
       if (pid > 0) break;
@@ -156,7 +159,8 @@ bool PosixProcesses::Open(std::string_view cp936Target) {
       if (c == '\\') c = '/';
     std::error_code ec;
     const std::filesystem::path folder = files_.Root() / mapped;
-    if (std::filesystem::is_directory(folder, ec)) target = std::filesystem::absolute(folder).native();
+    if (std::filesystem::is_directory(folder, ec))
+      target = std::filesystem::absolute(folder).native();
   }
   const pid_t pid = Spawn("xdg-open", true, {"xdg-open", target}, {});
   if (pid <= 0) return false;

@@ -2,12 +2,12 @@
 // this; the headless one also records what was started.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/platform.h"
 

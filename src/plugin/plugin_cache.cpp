@@ -1,10 +1,10 @@
 #include "plugin/plugin_cache.h"
 
 #include "core/engine.h"
-#include "script/error.h"
-#include "script/readers.h"
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
+#include "script/error.h"
+#include "script/readers.h"
 
 namespace korv {
 
@@ -15,8 +15,7 @@ std::string SharedObjectName(std::string_view library) {
   std::string name(library);
   const std::size_t dot = name.find_last_of('.');
   const std::size_t slash = name.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    name.resize(dot);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
   return name + ".so";
 }
 

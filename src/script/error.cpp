@@ -75,8 +75,8 @@ void ReportScriptError(Engine& engine, Msg caption, std::string_view message) {
 }
 
 void ReportScriptError(Engine& engine, std::string_view caption, std::string_view message) {
-  ScriptError error{LocateScriptError(engine.script.buffer, engine.script.cursor,
-                                      engine.platform.files)};
+  ScriptError error{
+      LocateScriptError(engine.script.buffer, engine.script.cursor, engine.platform.files)};
   error.report.caption = std::string(caption);
   error.report.message = std::string(message);
   throw error;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "script/messages.h"
 #include "platform/platform.h"
+#include "script/messages.h"
 
 namespace korv {
 

@@ -70,7 +70,8 @@ Token ClassifyTerm(const ScriptBuffer& buffer, std::int32_t start, std::int32_t 
   const unsigned char first = buffer.At(p);
   if (first == '%' && isDigit(p + 1)) {
     std::int32_t number = 0;
-    for (++p; isDigit(p) && number < kVariableCount; ++p) number = number * 10 + (buffer.At(p) - '0');
+    for (++p; isDigit(p) && number < kVariableCount; ++p)
+      number = number * 10 + (buffer.At(p) - '0');
     if (number < kVariableCount && onlyBlanksTo(p))
       return {TokenKind::kNumber, value, TermSource::kVariable, static_cast<std::int16_t>(number)};
     return {TokenKind::kNumber, value, TermSource::kOther, 0};
@@ -89,8 +90,7 @@ void Tokenise(Engine& engine, TokenList<kMaxTokens>& tokens) {
     const unsigned char c = SkipBlanks(engine);
     TokenKind op;
     switch (c) {
-      case 0:
-        return;  // the end of the text ends the expression without the depth check
+      case 0: return;  // the end of the text ends the expression without the depth check
       case '(':
         tokens.Push(engine, {TokenKind::kOpen, 0, TermSource::kOther, 0});
         ++depth;
@@ -101,15 +101,9 @@ void Tokenise(Engine& engine, TokenList<kMaxTokens>& tokens) {
         --depth;
         ++cursor;
         continue;
-      case '*':
-        op = TokenKind::kMul;
-        break;
-      case '+':
-        op = TokenKind::kAdd;
-        break;
-      case '/':
-        op = TokenKind::kDiv;
-        break;
+      case '*': op = TokenKind::kMul; break;
+      case '+': op = TokenKind::kAdd; break;
+      case '/': op = TokenKind::kDiv; break;
       case '-':
         ++cursor;
         // A sign is 0 minus the operand, so 2 * -3 is (2 * 0) - 3.
@@ -134,11 +128,11 @@ void Tokenise(Engine& engine, TokenList<kMaxTokens>& tokens) {
           }
           return;
         }
-      {
-        const std::int32_t start = cursor;
-        const std::int32_t value = ReadNumberTerm(engine);
-        tokens.Push(engine, ClassifyTerm(engine.script.buffer, start, cursor, value));
-      }
+        {
+          const std::int32_t start = cursor;
+          const std::int32_t value = ReadNumberTerm(engine);
+          tokens.Push(engine, ClassifyTerm(engine.script.buffer, start, cursor, value));
+        }
         operand = true;
         continue;
     }
@@ -192,8 +186,7 @@ void ToPostfix(Engine& engine, const Token* tokens, int begin, int end,
         i = close;
         break;
       }
-      case TokenKind::kClose:
-        BadExpression(engine);
+      case TokenKind::kClose: BadExpression(engine);
     }
   }
   if (hasLow) out.Push(engine, low);
@@ -202,12 +195,9 @@ void ToPostfix(Engine& engine, const Token* tokens, int begin, int end,
 // Two's complement wrap-around, done unsigned; INT_MIN / -1 wraps instead of trapping.
 std::uint32_t Apply(Engine& engine, TokenKind op, std::uint32_t x, std::uint32_t y) {
   switch (op) {
-    case TokenKind::kAdd:
-      return x + y;
-    case TokenKind::kSub:
-      return x - y;
-    case TokenKind::kMul:
-      return x * y;
+    case TokenKind::kAdd: return x + y;
+    case TokenKind::kSub: return x - y;
+    case TokenKind::kMul: return x * y;
     case TokenKind::kDiv:
     case TokenKind::kMod: {
       if (y == 0) ReportScriptError(engine, Msg::kCaptionError, Msg::kDivisionByZero);
@@ -215,8 +205,7 @@ std::uint32_t Apply(Engine& engine, TokenKind op, std::uint32_t x, std::uint32_t
       const auto sx = static_cast<std::int32_t>(x), sy = static_cast<std::int32_t>(y);
       return static_cast<std::uint32_t>(op == TokenKind::kDiv ? sx / sy : sx % sy);
     }
-    default:
-      BadExpression(engine);
+    default: BadExpression(engine);
   }
 }
 
@@ -237,14 +226,13 @@ std::int32_t Evaluate(Engine& engine, const TokenList<kMaxPostfix>& postfix) {
   return static_cast<std::int32_t>(stack[0]);
 }
 
-
 // The postfix form of an expression met before, replayed; false when it would fault, so
 // the full reading reports the fault where it lies.
 bool RunCompiled(const Engine& engine, const CompiledExpression& compiled, std::int32_t& result) {
   if (compiled.count == 1) {  // a constant (folded) or one variable
     const CompiledExpression::Op& op = compiled.ops[0];
     result = op.kind == static_cast<std::uint8_t>(TokenKind::kNumber) ? op.value
-                                                                       : engine.vars.num[op.value];
+                                                                      : engine.vars.num[op.value];
     return true;
   }
   std::uint32_t stack[CompiledExpression::kMaxOps];
@@ -252,14 +240,11 @@ bool RunCompiled(const Engine& engine, const CompiledExpression& compiled, std::
   for (int i = 0; i < compiled.count; ++i) {
     const CompiledExpression::Op& op = compiled.ops[i];
     switch (static_cast<TokenKind>(op.kind)) {
-      case TokenKind::kNumber:
-        stack[depth++] = static_cast<std::uint32_t>(op.value);
-        continue;
+      case TokenKind::kNumber: stack[depth++] = static_cast<std::uint32_t>(op.value); continue;
       case TokenKind::kOpen:  // a variable
         stack[depth++] = static_cast<std::uint32_t>(engine.vars.num[op.value]);
         continue;
-      default:
-        break;
+      default: break;
     }
     const std::uint32_t y = stack[--depth], x = stack[depth - 1];
     const TokenKind kind = static_cast<TokenKind>(op.kind);
@@ -271,8 +256,10 @@ bool RunCompiled(const Engine& engine, const CompiledExpression& compiled, std::
       case TokenKind::kMul: value = x * y; break;
       default: {
         const auto sx = static_cast<std::int32_t>(x), sy = static_cast<std::int32_t>(y);
-        if (y == 0xFFFFFFFFu) value = kind == TokenKind::kDiv ? 0u - x : 0u;
-        else value = static_cast<std::uint32_t>(kind == TokenKind::kDiv ? sx / sy : sx % sy);
+        if (y == 0xFFFFFFFFu)
+          value = kind == TokenKind::kDiv ? 0u - x : 0u;
+        else
+          value = static_cast<std::uint32_t>(kind == TokenKind::kDiv ? sx / sy : sx % sy);
       }
     }
     stack[depth - 1] = value;

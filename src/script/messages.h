@@ -23,10 +23,7 @@ inline std::string FormatArg(std::string_view s) { return std::string(s); }
 inline std::string FormatArg(const std::string& s) { return s; }
 inline std::string FormatArg(const char* s) { return s; }
 template <typename T>
-  requires std::is_integral_v<T>
-std::string FormatArg(T v) {
-  return std::to_string(v);
-}
+requires std::is_integral_v<T> std::string FormatArg(T v) { return std::to_string(v); }
 }  // namespace detail
 
 // Fills the %s and %d of an engine text in order ("%%" is a percent sign).

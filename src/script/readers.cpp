@@ -232,8 +232,7 @@ std::string ReadStringTerm(Engine& engine) {
   NestingGuard guard(engine);
   std::int32_t& cursor = engine.script.cursor;
   switch (SkipBlanks(engine)) {
-    case '"':
-      return ReadLiteral(engine);
+    case '"': return ReadLiteral(engine);
     case '$': {
       ++cursor;
       const int number = ReadVariableNumber(engine);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/engine.h"
-#include "script/script_keys.h"
 #include "platform/files.h"
+#include "script/script_keys.h"
 
 namespace korv {
 namespace {
@@ -23,8 +23,7 @@ std::int32_t LeadingNumber(const std::string& text, std::size_t at) {
   return static_cast<std::int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
 }
 
-void ReadScrambled(ScriptBuffer& buffer, GameFiles& files, const char* name,
-                   unsigned char key) {
+void ReadScrambled(ScriptBuffer& buffer, GameFiles& files, const char* name, unsigned char key) {
   buffer.sourceName = name;
   if (auto bytes = files.ReadBinary(name)) {
     buffer.text.reserve(bytes->size() + 5);
@@ -71,9 +70,11 @@ void LoadScript(Engine& engine) {
 
   const std::string& text = buffer.text;
   StartupState& startup = engine.startup;
-  struct ModeHeader { const char* text; int width, height; };
-  for (const ModeHeader& mode : {ModeHeader{";mode800", 800, 600},
-                                 ModeHeader{";mode400", 400, 300},
+  struct ModeHeader {
+    const char* text;
+    int width, height;
+  };
+  for (const ModeHeader& mode : {ModeHeader{";mode800", 800, 600}, ModeHeader{";mode400", 400, 300},
                                  ModeHeader{";mode320", 320, 240}}) {
     if (StartsWith(text, 0, mode.text)) {
       startup.screenWidth = mode.width;

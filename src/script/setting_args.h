@@ -8,7 +8,7 @@
 
 namespace korv {
 
-inline constexpr int kSettingListCapacity = 50;  // soundpressplgin entries
+inline constexpr int kSettingListCapacity = 50;   // soundpressplgin entries
 inline constexpr int kSettingTextCapacity = 255;  // fixed 256-byte text fields
 
 // Comma-separated numbers into every element.

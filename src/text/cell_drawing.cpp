@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "graphics/blend_table.h"
 #include "core/engine.h"
+#include "graphics/blend_table.h"
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
@@ -56,9 +56,12 @@ void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uin
     const __m128i d = product(pv, _mm_sub_epi16(full, l));
     return _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(k, c));
   };
-  const auto load16 = [](const std::uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  const auto load16 = [](const std::uint8_t* q) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  };
   for (; i + 16 <= bytes; i += 16) {
-    const __m128i pv = load16(p + i), c = load16(cover + i), l = load16(left + i), k = load16(colour + i);
+    const __m128i pv = load16(p + i), c = load16(cover + i), l = load16(left + i),
+                  k = load16(colour + i);
     const __m128i lo = half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero),
                             _mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(k, zero));
     const __m128i hi = half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero),
@@ -78,14 +81,17 @@ void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uin
 }
 
 // The text layer's bytes: [colour][c] per byte.
-void ProductRow(const std::uint8_t* cover, const std::uint8_t* colour, std::uint8_t* out, int bytes) {
+void ProductRow(const std::uint8_t* cover, const std::uint8_t* colour, std::uint8_t* out,
+                int bytes) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
   for (; i + 8 <= bytes; i += 8) {
-    const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i)), zero);
-    const __m128i k = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i)), zero);
+    const __m128i c =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i)), zero);
+    const __m128i k =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i)), zero);
     const __m128i d = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c, k), magic), 7);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(d, zero));
   }
@@ -118,7 +124,8 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
     std::optional<Rect>& extent = window.textExtent;
     extent = !extent ? drawn
                      : Rect{std::min(extent->left, drawn.left), std::min(extent->top, drawn.top),
-                            std::max(extent->right, drawn.right), std::max(extent->bottom, drawn.bottom)};
+                            std::max(extent->right, drawn.right),
+                            std::max(extent->bottom, drawn.bottom)};
   }
   const auto& red = T[at.rgb[0] & 255];
   const auto& green = T[at.rgb[1] & 255];
@@ -139,7 +146,7 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   if (wholeRows)
     for (int k = 0; k < pixels; ++k)
       colour[3 * k] = std::uint8_t(at.rgb[2]), colour[3 * k + 1] = std::uint8_t(at.rgb[1]),
-      colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
+                 colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
   for (int j = j0; j < j1; ++j) {
     const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
@@ -171,7 +178,8 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
         p[1] = std::uint8_t(keep[p[1]] + green[v]);
         p[2] = std::uint8_t(keep[p[2]] + red[v]);
         if (k < shadowed && v > 64)
-          p[3] = std::uint8_t(p[3] >> 2), p[4] = std::uint8_t(p[4] >> 2), p[5] = std::uint8_t(p[5] >> 2);
+          p[3] = std::uint8_t(p[3] >> 2), p[4] = std::uint8_t(p[4] >> 2),
+          p[5] = std::uint8_t(p[5] >> 2);
       }
       continue;
     }
@@ -183,7 +191,8 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
       const int shade = right ? l : 0;
       l = v;
       if ((v | shade) == 0) continue;
-      if (layer && v) layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
+      if (layer && v)
+        layer[3 * k] = blue[v], layer[3 * k + 1] = green[v], layer[3 * k + 2] = red[v];
       const auto& dark = T[255 - shade];
       const auto& keep = T[255 - v];
       p[0] = std::uint8_t(keep[dark[p[0]]] + blue[v]);

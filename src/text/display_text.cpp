@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "graphics/animation.h"
+#include "graphics/stage.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/lead_byte.h"
 #include "script/readers.h"
-#include "graphics/animation.h"
-#include "graphics/stage.h"
 #include "script/setting_args.h"
 #include "text/cell_drawing.h"
 #include "text/glyphs.h"
@@ -66,7 +66,8 @@ struct TextLine {
 void NoteDrawn(TextLine& line, std::int64_t x, std::int64_t y, std::int64_t width,
                std::int64_t height) {
   if (!line.drawn) {
-    line.drawnLeft = x, line.drawnTop = y, line.drawnRight = x + width, line.drawnBottom = y + height;
+    line.drawnLeft = x, line.drawnTop = y, line.drawnRight = x + width,
+    line.drawnBottom = y + height;
     line.drawn = true;
     return;
   }
@@ -106,7 +107,8 @@ void ShowGlyph(TextLine& line, const GlyphPlacement& at, int width, int height) 
   }
   const std::int64_t left = std::max<std::int64_t>(x, 0), top = std::max<std::int64_t>(y, 0);
   if (right > left && bottom > top)
-    PresentArea(line.engine, int(left), int(top), int(std::min<std::int64_t>(right - left, 1 << 20)),
+    PresentArea(line.engine, int(left), int(top),
+                int(std::min<std::int64_t>(right - left, 1 << 20)),
                 int(std::min<std::int64_t>(bottom - top, 1 << 20)));
 }
 
@@ -117,7 +119,7 @@ void PlaceAtCursor(TextLine& line) {
     line.y = w.textTop + w.pitchY * w.line + (w.ruby.on ? w.pitchY - w.fontHeight : 0);
   } else {
     line.x = w.textLeft + w.pitchX * (w.charsPerLine - w.line - 1) +
-          (w.ruby.on ? w.fontWidth - w.pitchX : 0);
+             (w.ruby.on ? w.fontWidth - w.pitchX : 0);
     line.y = w.textTop + w.pitchY * w.column;
   }
 }
@@ -133,7 +135,8 @@ std::optional<std::int32_t> ReadInlineNumber(TextLine& line, std::size_t& offset
   if (!IsDigit(line.At(offset))) return std::nullopt;
   std::int64_t value = 0;
   while (IsDigit(line.At(offset))) {
-    value = std::min<std::int64_t>(value * 10 + (line.At(offset) - '0'), std::numeric_limits<std::int32_t>::max());
+    value = std::min<std::int64_t>(value * 10 + (line.At(offset) - '0'),
+                                   std::numeric_limits<std::int32_t>::max());
     ++offset;
   }
   if (!variable) return static_cast<std::int32_t>(value);
@@ -166,7 +169,8 @@ void StartLink(TextLine& line) {
   line.link.startY = line.y;
   for (std::size_t p = k; !line.AtEnd(p) && line.At(p) != '>'; ++p) {
     if (IsLeadByte(line.At(p)) && !line.AtEnd(p + 1)) {
-      if (line.link.text.size() + 2 <= kSettingTextCapacity) line.link.text += line.text.substr(p, 2);
+      if (line.link.text.size() + 2 <= kSettingTextCapacity)
+        line.link.text += line.text.substr(p, 2);
       ++p;
     }
   }
@@ -179,15 +183,27 @@ bool StartRuby(TextLine& line) {
   std::size_t k = line.i + 1, slash = 0;
   for (; !line.AtEnd(k); ++k) {
     const unsigned char c = line.At(k);
-    if (IsLeadByte(c)) { ++k; continue; }
-    if (c == '/') { slash = k; break; }
+    if (IsLeadByte(c)) {
+      ++k;
+      continue;
+    }
+    if (c == '/') {
+      slash = k;
+      break;
+    }
     if (c == ')') return false;
   }
   if (slash == 0) return false;
   std::size_t close = 0;
   for (k = slash + 1; !line.AtEnd(k); ++k) {
-    if (IsLeadByte(line.At(k))) { ++k; continue; }
-    if (line.At(k) == ')') { close = k; break; }
+    if (IsLeadByte(line.At(k))) {
+      ++k;
+      continue;
+    }
+    if (line.At(k) == ')') {
+      close = k;
+      break;
+    }
   }
   if (close == 0) return false;
   MessageWindow& w = line.w;
@@ -209,7 +225,8 @@ bool StartRuby(TextLine& line) {
 
 void DrawRubyReading(TextLine& line) {
   MessageWindow& w = line.w;
-  const std::string_view reading = line.text.substr(line.rubySlash + 1, line.rubyClose - line.rubySlash - 1);
+  const std::string_view reading =
+      line.text.substr(line.rubySlash + 1, line.rubyClose - line.rubySlash - 1);
   const int cells = int(reading.size()) / 2;
   if (cells == 0) return;
   GlyphStyle style;
@@ -219,8 +236,10 @@ void DrawRubyReading(TextLine& line) {
   style.bold = true;
   style.vertical = w.verticalNow;
   int slot;
-  if (!w.verticalNow) slot = 2 * line.rubyBaseWidth / (int(reading.size()) + 1);
-  else slot = std::max(line.rubyBaseWidth / cells / 2, style.height);
+  if (!w.verticalNow)
+    slot = 2 * line.rubyBaseWidth / (int(reading.size()) + 1);
+  else
+    slot = std::max(line.rubyBaseWidth / cells / 2, style.height);
   const int size = w.verticalNow ? style.height : style.width;
   const int centre = slot > size ? (slot - size) / 2 : 0;
   for (int k = 0; k < cells; ++k) {
@@ -234,7 +253,8 @@ void DrawRubyReading(TextLine& line) {
     }
     at.rgb = line.Colour();
     at.shadow = w.shadow ? GlyphShadow::kRuby : GlyphShadow::kNone;
-    const GlyphCoverage glyph = CellCoverage(line.engine, style, reading.substr(std::size_t(k) * 2, 2));
+    const GlyphCoverage glyph =
+        CellCoverage(line.engine, style, reading.substr(std::size_t(k) * 2, 2));
     BlendGlyph(line.engine, line.engine.stage.displayFrame, glyph, at);
     ShowGlyph(line, at, style.width, style.height);
   }
@@ -245,18 +265,24 @@ void RunAssignments(TextLine& line) {
   Engine& engine = line.engine;
   auto fail = [&] { ReportScriptError(engine, Msg::kCaptionError, Msg::kBadBraceAssignment); };
   auto blanks = [&] {
-    while (line.At(line.i) == ' ' || line.At(line.i) == '\t' || line.At(line.i) == '\n' || line.At(line.i) == '\r') ++line.i;
+    while (line.At(line.i) == ' ' || line.At(line.i) == '\t' || line.At(line.i) == '\n' ||
+           line.At(line.i) == '\r')
+      ++line.i;
   };
   ++line.i;
   for (;;) {
     blanks();
     const unsigned char sigil = line.At(line.i);
-    if (sigil == '}') { ++line.i; return; }
+    if (sigil == '}') {
+      ++line.i;
+      return;
+    }
     if (sigil != '%' && sigil != '$') fail();
     ++line.i;
     std::int64_t number = 0;
     if (!IsDigit(line.At(line.i))) fail();
-    while (IsDigit(line.At(line.i))) number = std::min<std::int64_t>(number * 10 + (line.At(line.i++) - '0'), kVariableCount);
+    while (IsDigit(line.At(line.i)))
+      number = std::min<std::int64_t>(number * 10 + (line.At(line.i++) - '0'), kVariableCount);
     if (number >= kVariableCount) fail();
     blanks();
     if (line.At(line.i) != ',') fail();
@@ -264,12 +290,17 @@ void RunAssignments(TextLine& line) {
     if (sigil == '%') {
       blanks();
       bool negative = false;
-      if (line.At(line.i) == '-') { negative = true; ++line.i; }
+      if (line.At(line.i) == '-') {
+        negative = true;
+        ++line.i;
+      }
       if (!IsDigit(line.At(line.i))) fail();
       std::int64_t value = 0;
       while (IsDigit(line.At(line.i)))
-        value = std::min<std::int64_t>(value * 10 + (line.At(line.i++) - '0'), std::int64_t{1} << 32);
-      engine.vars.num[number] = static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -value : value));
+        value =
+            std::min<std::int64_t>(value * 10 + (line.At(line.i++) - '0'), std::int64_t{1} << 32);
+      engine.vars.num[number] =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -value : value));
     } else {
       std::string value;
       while (!line.AtEnd(line.i) && line.At(line.i) != ',' && line.At(line.i) != '}') {
@@ -279,8 +310,10 @@ void RunAssignments(TextLine& line) {
       engine.vars.str[number] = std::move(value);
     }
     blanks();
-    if (line.At(line.i) == ',') ++line.i;
-    else if (line.At(line.i) != '}') fail();
+    if (line.At(line.i) == ',')
+      ++line.i;
+    else if (line.At(line.i) != '}')
+      fail();
   }
 }
 
@@ -349,7 +382,8 @@ void CellDelay(TextLine& line, std::uint32_t start) {
   Engine& engine = line.engine;
   MessageWindow& w = line.w;
   if (line.instant || w.restOfPageInstant || line.clickedThrough) return;
-  const std::int32_t speed = w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
+  const std::int32_t speed =
+      w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
   const std::uint32_t delay = static_cast<std::uint32_t>(std::max(speed, 0));
   Window& window = engine.platform.window;
   while (engine.platform.clock.NowMs() - start <= delay && !engine.waits.skipMode) {
@@ -392,7 +426,8 @@ void RewindToClickCharacter(TextLine& line) {
   const std::string_view rest = line.text.substr(line.i);
   const std::int32_t cursor = engine.script.cursor;
   const std::string& script = engine.script.buffer.text;
-  if (rest.empty() || cursor < std::int32_t(rest.size()) || std::size_t(cursor) > script.size()) return;
+  if (rest.empty() || cursor < std::int32_t(rest.size()) || std::size_t(cursor) > script.size())
+    return;
   if (std::string_view(script).substr(std::size_t(cursor) - rest.size(), rest.size()) == rest)
     engine.script.cursor = cursor - std::int32_t(rest.size());
 }
@@ -452,8 +487,8 @@ Flow DrawCell(TextLine& line) {
   }
   const bool clickCharacter = !line.noClickNext && InCharacterSet(s.clickChars, cell);
   line.noClickNext = false;
-  const bool clickWait = clickCharacter && !waitNext &&
-                         !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
+  const bool clickWait =
+      clickCharacter && !waitNext && !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
   const bool pageWait = clickWait && w.line >= w.lines - w.clickstrLines;
   Advance(line, m, pageWait);
   if (!clickWait) return Flow::kGoOn;
@@ -475,8 +510,10 @@ bool SpeedOrWaitTag(TextLine& line) {
   const auto value = ReadInlineNumber(line, k);
   if (!value) return false;
   line.i = k;
-  if (kind == 's') w.speed = *value;
-  else TimedWait(line.engine, *value, kind == 'd');
+  if (kind == 's')
+    w.speed = *value;
+  else
+    TimedWait(line.engine, *value, kind == 'd');
   return true;
 }
 
@@ -506,9 +543,8 @@ Flow RunLine(TextLine& line) {
       continue;
     }
     switch (c) {
-      case '\t': case ' ':
-        ++line.i;
-        continue;
+      case '\t':
+      case ' ': ++line.i; continue;
       case '!':
         if (!SpeedOrWaitTag(line)) ++line.i;
         continue;
@@ -531,7 +567,8 @@ Flow RunLine(TextLine& line) {
         if (!line.inRuby && StartRuby(line)) continue;
         break;
       case '/':
-        if (!line.AtEnd(line.i + 1)) ReportScriptError(engine, Msg::kCaptionError, Msg::kSlashNotLast);
+        if (!line.AtEnd(line.i + 1))
+          ReportScriptError(engine, Msg::kCaptionError, Msg::kSlashNotLast);
         return Flow::kGoOn;
       case '<':
         if (!line.inLink) {
@@ -562,11 +599,8 @@ Flow RunLine(TextLine& line) {
           ++line.i;
         }
         continue;
-      case '{':
-        RunAssignments(line);
-        continue;
-      default:
-        break;
+      case '{': RunAssignments(line); continue;
+      default: break;
     }
     if (DrawCell(line) == Flow::kEndLine) return Flow::kEndLine;
   }
@@ -581,10 +615,11 @@ void DisplayText(Engine& engine, std::string_view text) {
   w.lastLineCells = static_cast<int>(text.size() / 2);
   if (!w.visible) ShowMessageWindow(engine, true);
   TextLine line(engine, text);
-  const std::int32_t speed = w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
+  const std::int32_t speed =
+      w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;
   line.instant = speed == 0;
-  line.clip = Rect{std::max(w.winX1, 0), std::max(w.winY1, 0), std::min(w.winX2, ScreenWidth(engine)),
-                std::min(w.winY2, ScreenHeight(engine))};
+  line.clip = Rect{std::max(w.winX1, 0), std::max(w.winY1, 0),
+                   std::min(w.winX2, ScreenWidth(engine)), std::min(w.winY2, ScreenHeight(engine))};
   if (line.clip.left >= line.clip.right || line.clip.top >= line.clip.bottom) return;
   PlaceAtCursor(line);
   RunLine(line);

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/blend_table.h"
 #include "core/engine.h"
+#include "graphics/blend_table.h"
 #include "graphics/compose.h"
 #include "graphics/stage.h"
 #include "text/cell_drawing.h"
@@ -54,16 +54,16 @@ void ShowMenuScreen(Engine& engine) {
 
 }  // namespace
 
-void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
-                std::int32_t colour) {
+void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row, std::int32_t colour) {
   MessageWindow& w = engine.text;
   Stage& stage = engine.stage;
   if (!stage.displayFrame.HasPixels()) return;
   const bool menu = w.menuWindowMode;
   if (menu && !w.menuWindowShown) ShowMenuScreen(engine);
-  const Metrics m = menu ? Metrics{w.menuWindow.fontWidth, w.menuWindow.fontHeight, w.menuWindow.pitchX,
-                                   w.menuWindow.pitchY, w.menuWindow.bold, w.menuWindow.shadow}
-                         : Metrics{w.fontWidth, w.fontHeight, w.pitchX, w.pitchY, w.bold, w.shadow};
+  const Metrics m =
+      menu ? Metrics{w.menuWindow.fontWidth, w.menuWindow.fontHeight, w.menuWindow.pitchX,
+                     w.menuWindow.pitchY,    w.menuWindow.bold,       w.menuWindow.shadow}
+           : Metrics{w.fontWidth, w.fontHeight, w.pitchX, w.pitchY, w.bold, w.shadow};
   Rect clip = WholeScreen(engine);
   if (!menu && !WindowRect(engine, clip)) clip = Rect{};
   int x = column >= 0 ? column * m.pitchX + w.textLeft : -column;
@@ -88,7 +88,8 @@ void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
     const int cx = x;
     x += m.pitchX;
     moved = true;
-    const std::int64_t right = std::int64_t{cx} + m.fontWidth + grow, bottom = std::int64_t{y} + m.fontHeight + grow;
+    const std::int64_t right = std::int64_t{cx} + m.fontWidth + grow,
+                       bottom = std::int64_t{y} + m.fontHeight + grow;
     if (cx < clip.left || y < clip.top || right > clip.right || bottom > clip.bottom) continue;
     const int cw = m.fontWidth + grow + 1, ch = m.fontHeight + grow + 1;
     if (!menu) ComposeFrame(engine, Rect{cx, y, cx + cw, y + ch});
@@ -121,8 +122,10 @@ void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
   // The caller's cursor moves on like a line of text.
   if (moved) {
     column = 0;
-    if (row >= 0) ++row;
-    else row -= m.pitchY;
+    if (row >= 0)
+      ++row;
+    else
+      row -= m.pitchY;
   }
 }
 

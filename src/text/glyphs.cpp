@@ -23,9 +23,9 @@ class GlyphCache {
  public:
   std::unordered_map<std::string, std::vector<std::uint8_t>> entries;
   std::size_t bytes = 0;
-  std::string key;                       // reused for every lookup
-  std::vector<std::uint8_t> scratch;     // 3 × width by 3 × height, grown, never shrunk
-  std::vector<std::uint8_t> uncached;    // the answer without a font service
+  std::string key;                     // reused for every lookup
+  std::vector<std::uint8_t> scratch;   // 3 × width by 3 × height, grown, never shrunk
+  std::vector<std::uint8_t> uncached;  // the answer without a font service
 };
 
 Glyphs::Glyphs() : cache(std::make_unique<GlyphCache>()) {}
@@ -70,8 +70,8 @@ void DrawSupersampled(Fonts& fonts, GlyphCache& cache, const GlyphStyle& style,
 }
 
 // The cell's own size, once, without anti-aliasing.
-void DrawPlain(Fonts& fonts, const GlyphStyle& style, std::string_view cell, int width,
-               int height, std::uint8_t* out) {
+void DrawPlain(Fonts& fonts, const GlyphStyle& style, std::string_view cell, int width, int height,
+               std::uint8_t* out) {
   FontRequest request;
   request.cp936Face = style.face;
   request.height = style.vertical ? width : height;

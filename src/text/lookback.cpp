@@ -186,8 +186,7 @@ class LookbackScreen {
     auto draw = [&](Surface& picture, const SavedArea& area) {
       if (picture.HasPixels()) BlitSprite(picture, frame, std::nullopt, area.x, area.y);
     };
-    if (OlderExists())
-      draw(look_.buttons[hover_ == 1 ? kUpHighlighted : kUpNormal], upArea_);
+    if (OlderExists()) draw(look_.buttons[hover_ == 1 ? kUpHighlighted : kUpNormal], upArea_);
     if (NewerExists())
       draw(look_.buttons[hover_ == -1 ? kDownHighlighted : kDownNormal], downArea_);
     if (upArea_.pixels.HasPixels()) PresentFrame(engine_, frame, AreaRect(upArea_));
@@ -235,8 +234,7 @@ class LookbackScreen {
     const Surface& downNormal = look_.buttons[kDownNormal];
     const bool inColumn = w_.winX2 - upNormal.VisibleCellWidth() < x && x < w_.winX2;
     if (OlderExists() && inColumn && w_.winY1 < y && y < w_.winY1 + upNormal.height) return 1;
-    if (NewerExists() && inColumn && w_.winY2 - downNormal.height < y && y < w_.winY2)
-      return -1;
+    if (NewerExists() && inColumn && w_.winY2 - downNormal.height < y && y < w_.winY2) return -1;
     return 0;
   }
 

@@ -1,9 +1,9 @@
 // The commands of the lookback and the page log.
 #include "core/engine.h"
+#include "graphics/image_loader.h"
 #include "script/lead_byte.h"
 #include "script/readers.h"
 #include "script/targets.h"
-#include "graphics/image_loader.h"
 #include "text/page_log.h"
 #include "text/text_commands.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "script/lead_byte.h"
 #include "graphics/stage.h"
+#include "script/lead_byte.h"
 #include "text/cell_drawing.h"
 #include "text/glyphs.h"
 #include "text/lookback.h"
@@ -25,7 +25,8 @@ struct PagePen {
       x = w.textLeft + w.pitchX * column;
       y = w.textTop + w.pitchY * line + (w.ruby.on ? w.pitchY - w.fontHeight : 0);
     } else {
-      x = w.textLeft + w.pitchX * (w.charsPerLine - line - 1) + (w.ruby.on ? w.fontWidth - w.pitchX : 0);
+      x = w.textLeft + w.pitchX * (w.charsPerLine - line - 1) +
+          (w.ruby.on ? w.fontWidth - w.pitchX : 0);
       y = w.textTop + w.pitchY * column;
     }
   }
@@ -35,7 +36,8 @@ struct PagePen {
     Place();
   }
   void Draw(const GlyphStyle& style, std::string_view cell, int gx, int gy, GlyphShadow shadow) {
-    const std::int64_t right = std::int64_t{gx} + style.width, bottom = std::int64_t{gy} + style.height;
+    const std::int64_t right = std::int64_t{gx} + style.width,
+                       bottom = std::int64_t{gy} + style.height;
     if (gx < std::max(w.winX1, 0) || gy < std::max(w.winY1, 0) ||
         right >= std::min(w.winX2, ScreenWidth(engine)) ||
         bottom >= std::min(w.winY2, ScreenHeight(engine)))
@@ -106,8 +108,10 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
       const GlyphShadow shadow = w.shadow ? GlyphShadow::kRuby : GlyphShadow::kNone;
       for (int k = 0; k < cells; ++k) {
         const std::string_view cell = readingText.substr(std::size_t(k) * 2, 2);
-        if (!w.verticalNow) pen.Draw(rubyStyle, cell, rubyX + k * slot + centre, rubyY - rubyStyle.height, shadow);
-        else pen.Draw(rubyStyle, cell, rubyX + w.fontWidth, rubyY + k * slot + centre, shadow);
+        if (!w.verticalNow)
+          pen.Draw(rubyStyle, cell, rubyX + k * slot + centre, rubyY - rubyStyle.height, shadow);
+        else
+          pen.Draw(rubyStyle, cell, rubyX + w.fontWidth, rubyY + k * slot + centre, shadow);
       }
       pen.column += w.pitchX != 0 ? rubyExtra / w.pitchX : 0;
       (w.verticalNow ? pen.y : pen.x) += rubyExtra / 2;

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/blend_table.h"
 #include "core/engine.h"
-#include "graphics/surface.h"
-#include "script/error.h"
-#include "script/lead_byte.h"
 #include "graphics/blend_rows.h"
+#include "graphics/blend_table.h"
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
 #include "graphics/stage.h"
+#include "graphics/surface.h"
+#include "script/error.h"
+#include "script/lead_byte.h"
 #include "text/cell_drawing.h"
 #include "text/glyphs.h"
 #include "text/page_log.h"
@@ -31,10 +31,10 @@ Rect ShowRect(const Engine& engine) {
   return Rect{w.winX1, w.winY1, w.winX2 + 3, w.winY2 + 3};
 }
 
-
 // Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time.
 void TintArea(Surface& frame, const Rect& r, std::int32_t colour) {
-  const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)};
+  const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                               std::uint8_t(colour >> 16)};
   for (int y = r.top; y < r.bottom; ++y)
     TintRow(frame.RowFromTop(y) + r.left * 3, r.right - r.left, bgr);
 }

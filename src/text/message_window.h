@@ -38,8 +38,7 @@ void DrawMessageWindow(Engine& engine, const Rect& rect);
 
 // Draws a string at a cell (column, row ≥ 0) or at pixels (−value) in the colour; ends like
 // a line: a column that moved becomes 0 and the row goes down by one.
-void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row,
-                std::int32_t colour);
+void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row, std::int32_t colour);
 
 // The window effect of windoweffect (or an instant one) over the rectangle.
 void RunWindowEffect(Engine& engine, const Rect& rect);

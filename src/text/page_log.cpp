@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "script/lead_byte.h"
 #include "graphics/image_loader.h"
+#include "script/lead_byte.h"
 
 namespace korv {
 namespace {
@@ -40,7 +40,8 @@ void AppendPageLog(Engine& engine, std::string_view bytes) {
   if (!log.logging) return;
   log.committed = false;
   // A page longer than the buffer keeps its beginning.
-  const std::size_t room = kPageLogCapacity - std::min<std::size_t>(log.current.size(), kPageLogCapacity);
+  const std::size_t room =
+      kPageLogCapacity - std::min<std::size_t>(log.current.size(), kPageLogCapacity);
   log.current.append(bytes.substr(0, room));
 }
 

@@ -34,9 +34,7 @@ void RunRightClickAction(Engine& engine) {
       PushReturn(engine, engine.script.cursor, Msg::kRgosubOverflow);
       JumpToLabel(engine, engine.hooks.rgosub.label);
       break;
-    case RightClickMode::kLookback:
-      Lookback(engine);
-      break;
+    case RightClickMode::kLookback: Lookback(engine); break;
     case RightClickMode::kOff:
     case RightClickMode::kErase:
     case RightClickMode::kMenu:

@@ -33,8 +33,7 @@ int Cells(const std::string& text) { return static_cast<int>((text.size() + 1) /
 void DrawChoice(Engine& engine, const ChoiceLayout& layout, const std::string& text, int index,
                 bool highlighted) {
   int column = layout.column, row = layout.firstLine[index];
-  DrawTextAt(engine, text, column, row,
-             engine.selection.settings.colours[highlighted ? 1 : 0]);
+  DrawTextAt(engine, text, column, row, engine.selection.settings.colours[highlighted ? 1 : 0]);
 }
 
 // The choice whose rows hold the pointer, inside the choice column.
@@ -82,8 +81,8 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
   window.DiscardPendingEvents(EventType::kLeftUp);
   window.DiscardPendingEvents(EventType::kCharacter);
   if (!engine.stage.settings.modeVelin)
-    window.PostEvent(WindowEvent{.type = EventType::kMouseMove, .x = engine.host.mouseX,
-                                 .y = engine.host.mouseY});
+    window.PostEvent(WindowEvent{
+        .type = EventType::kMouseMove, .x = engine.host.mouseX, .y = engine.host.mouseY});
   engine.waits.leftClick = engine.waits.rightClick = false;
 
   int hovered = -1;
@@ -107,7 +106,8 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
     const bool up = window.IsKeyDown(key::kUp), down = window.IsKeyDown(key::kDown);
     if ((up || down) && clock.NowMs() - lastKeyMove >= kKeyRepeatMs) {
       const int count = static_cast<int>(texts.size());
-      const int next = hovered < 0 ? (up ? count - 1 : 0) : (hovered + (up ? count - 1 : 1)) % count;
+      const int next =
+          hovered < 0 ? (up ? count - 1 : 0) : (hovered + (up ? count - 1 : 1)) % count;
       engine.host.mouseX = w.textLeft + layout.column * w.pitchX + 1;
       engine.host.mouseY = w.textTop + layout.firstLine[next] * w.pitchY;
       hover(next);

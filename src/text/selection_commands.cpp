@@ -1,18 +1,18 @@
 // select, selgosub, selnum and the custom selection (csel, customsel, getcselnum, getcselstr,
 // cselgoto).
 #include "core/engine.h"
+#include "graphics/compose.h"
+#include "graphics/effects.h"
+#include "graphics/graphics_commands.h"
 #include "graphics/stage.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/readers.h"
 #include "script/targets.h"
-#include "graphics/compose.h"
-#include "graphics/effects.h"
-#include "graphics/graphics_commands.h"
 #include "script/variables.h"
-#include "text/selection.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
+#include "text/selection.h"
 
 namespace korv {
 namespace {

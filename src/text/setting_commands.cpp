@@ -37,9 +37,7 @@ void cmd_defaultfont(Engine& engine) {
   engine.text.settings.defaultFont = FixedText(EvalString(engine));
 }
 
-void cmd_defaultspeed(Engine& engine) {
-  ReadNumbers(engine, engine.text.settings.speeds);
-}
+void cmd_defaultspeed(Engine& engine) { ReadNumbers(engine, engine.text.settings.speeds); }
 
 void cmd_windowchip(Engine& engine) {
   engine.text.settings.windowChips.push_back(EvalNumber(engine));

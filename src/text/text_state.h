@@ -18,7 +18,8 @@ namespace korv {
 
 // The default font face, "ＭＳ ゴシック" as code page 932 bytes: the face name a Windows
 // system knows it by.
-inline constexpr const char* kDefaultFontFace = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+inline constexpr const char* kDefaultFontFace =
+    "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
 // Message window, waits and lookback.
 struct TextSettings {
@@ -36,7 +37,7 @@ struct TextSettings {
   bool ctrlAltSkip = false;
   bool keepAutoModeMenu = false;  // mode_ext
   // Restored by each pass, not by the game-start reset: a player's speed choice survives it.
-  int speedChoice = 1;  // index into speeds
+  int speedChoice = 1;                                          // index into speeds
   std::array<std::int32_t, 2> linkColours{0xFFFF00, 0x88FFFF};  // normal, highlighted
   int eraseMode = 1;  // 0 never hide, 1 hide, 2 hide except before ld, cl and tal
 };
@@ -90,8 +91,8 @@ struct MessageWindow {
   Surface windowPicture;
   std::string windowTag;
   int winX1 = 0, winY1 = 0, winX2 = 0, winY2 = 0;  // inclusive
-  int column = 0;  // text position, cells
-  int line = 0;    // text position, lines
+  int column = 0;                                  // text position, cells
+  int line = 0;                                    // text position, lines
   bool verticalNow = false, verticalRequested = false;
   std::string faceName;     // the face of the current page
   std::string fontSetting;  // font / setfont; copied to faceName at each new page
@@ -110,7 +111,7 @@ struct MessageWindow {
   std::int32_t nextLinkNumber = -2000;
   std::int32_t linkNumberBase = 1;  // textbtnstart
   int lastLineCells = 0;
-  int mojiType = 0;  // text style of DrawTextAt and the text pictures
+  int mojiType = 0;              // text style of DrawTextAt and the text pictures
   bool lastWaitWasPage = false;  // ispage
   // Where the wait cursor stands relative to the text position (setcursor); absolute when set.
   int cursorOffsetX = 0, cursorOffsetY = 0;
@@ -163,17 +164,17 @@ struct Waits {
   bool skipMode = false;
   bool autoMode = false;
   bool autoClick = false;
-  bool readOnlySkip = true;  // skip mode stops at text not read before
+  bool readOnlySkip = true;      // skip mode stops at text not read before
   bool autoModeAllowed = false;  // automode in the definition block
   // Milliseconds; negative: −autoModeTime per cell of the last text line.
   std::int32_t autoModeTime = 1000;
   AutoModeRange autoModeRange;  // automode_time2: the automatic-speed dialog's limits
   std::int32_t autoClickTime = 0;
-  bool resetPending = false;     // a reset asked for by a window event
-  bool resetAfterWait = false;   // a reset chosen inside a wait; one-shot
+  bool resetPending = false;          // a reset asked for by a window event
+  bool resetAfterWait = false;        // a reset chosen inside a wait; one-shot
   bool rightClickRunsRgosub = false;  // the right-click action calls the rgosub routine
   RightClickMode rightClickMode = RightClickMode::kErase;  // when rgosub is not set
-  bool inSystemAction = false;        // the right-click action does not nest
+  bool inSystemAction = false;                             // the right-click action does not nest
   bool waitInterrupted = false;  // the right-click action jumped away during a wait
   bool loadDone = false;         // a system action loaded a save slot; one-shot
   std::uint32_t timerBase = 0;   // resettimer
@@ -222,8 +223,8 @@ struct SelectionSettings {
 };
 
 struct Selection {
-  std::vector<std::string> texts;   // the shown choices (select, selgosub, selnum)
-  std::vector<std::string> labels;  // their labels (select, selgosub, csel)
+  std::vector<std::string> texts;        // the shown choices (select, selgosub, selnum)
+  std::vector<std::string> labels;       // their labels (select, selgosub, csel)
   std::vector<std::string> customTexts;  // csel's items, kept until the next csel
   SelectionSettings settings;
 };

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/animation.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "script/variables.h"
-#include "graphics/animation.h"
 #include "text/text_commands.h"
 #include "text/wait_support.h"
 #include "text/waits.h"

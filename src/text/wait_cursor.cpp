@@ -13,8 +13,7 @@
 namespace korv {
 namespace {
 
-constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp",
-                                               ":l/3,160,2;cursor1.bmp"};
+constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
 // The screen rectangle the cursor background covers, clipped to the frame; false when
 // nothing of it is on screen.
@@ -40,8 +39,8 @@ void CopyBackground(Engine& engine, bool toFrame) {
   const std::size_t bytes = static_cast<std::size_t>(rect.right - rect.left) * 3;
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::uint8_t* screen = frame.RowFromTop(y) + rect.left * 3;
-    std::uint8_t* copy = saved.RowFromTop(y - engine.waits.cursorY) +
-                         (rect.left - engine.waits.cursorX) * 3;
+    std::uint8_t* copy =
+        saved.RowFromTop(y - engine.waits.cursorY) + (rect.left - engine.waits.cursorX) * 3;
     if (toFrame)
       std::memcpy(screen, copy, bytes);
     else
@@ -51,8 +50,7 @@ void CopyBackground(Engine& engine, bool toFrame) {
 
 void PresentBackgroundRect(Engine& engine) {
   Rect rect;
-  if (BackgroundRect(engine, rect))
-    PresentDisplayFrame(engine, rect);
+  if (BackgroundRect(engine, rect)) PresentDisplayFrame(engine, rect);
 }
 
 }  // namespace

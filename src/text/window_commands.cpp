@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/image_loader.h"
 #include "graphics/present.h"
+#include "graphics/stage.h"
 #include "graphics/surface.h"
 #include "script/error.h"
 #include "script/labels.h"
@@ -11,8 +13,6 @@
 #include "script/readers.h"
 #include "script/setting_args.h"
 #include "script/targets.h"
-#include "graphics/image_loader.h"
-#include "graphics/stage.h"
 #include "text/cell_drawing.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
@@ -69,8 +69,7 @@ void SetWindow(Engine& engine, bool emptyLog) {
     ExpectComma(engine);
     corner[k] = EvalNumber(engine);
   }
-  if (v[2] < 0 || v[3] < 0)
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadSetwindowSize);
+  if (v[2] < 0 || v[3] < 0) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadSetwindowSize);
 
   MessageWindow& w = engine.text;
   HideMessageWindow(engine, true);
@@ -188,9 +187,12 @@ void cmd_rubyoff(Engine& engine) { engine.text.ruby.on = false; }
 
 void cmd_kinsoku(Engine& engine) {
   const std::string name = ReadName(engine);
-  if (name == "on") engine.text.kinsokuOff = false;
-  else if (name == "off") engine.text.kinsokuOff = true;
-  else ReportScriptError(engine, Msg::kCaptionError, Msg::kBadKinsokuSwitch);
+  if (name == "on")
+    engine.text.kinsokuOff = false;
+  else if (name == "off")
+    engine.text.kinsokuOff = true;
+  else
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kBadKinsokuSwitch);
 }
 
 void cmd_shadedistance(Engine& engine) {
@@ -205,7 +207,8 @@ void cmd_textspeeddefault(Engine& engine) { ReadSpeedDefault(engine); }
 void cmd_mojitype(Engine& engine) { engine.text.mojiType = EvalNumber(engine); }
 
 void cmd_linkcolor(Engine& engine) {
-  const std::int32_t normal = ReadColourArgument(engine, Msg::kCaptionError, Msg::kBadLinkcolorFirst);
+  const std::int32_t normal =
+      ReadColourArgument(engine, Msg::kCaptionError, Msg::kBadLinkcolorFirst);
   ExpectComma(engine);
   const std::int32_t highlighted =
       ReadColourArgument(engine, Msg::kCaptionError, Msg::kBadLinkcolorSecond);
@@ -216,7 +219,8 @@ void cmd_setcolor(Engine& engine) {
   const std::int32_t n = EvalNumber(engine);
   ExpectComma(engine);
   if (n < 0 || n > 255) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadSetcolorNumber);
-  engine.text.colourTable[n] = ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadColour);
+  engine.text.colourTable[n] =
+      ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadColour);
 }
 
 void cmd_texton(Engine& engine) {
@@ -325,8 +329,10 @@ void cmd_gettag(Engine& engine) {
         if (IsLeadByte(at(p)) && at(p + 1) != 0 && at(p + 1) != '\n') field += script[p++];
         field += script[p++];
       }
-      if (at(p) == '/') ++p;
-      else closed = true;
+      if (at(p) == '/')
+        ++p;
+      else
+        closed = true;
     }
     StoreField(engine, target, field);
   }

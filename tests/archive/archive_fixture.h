@@ -1,10 +1,10 @@
 // An Engine over the null platform with archives written into its game folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "archive/archive.h"
 #include "archive/pack.h"

@@ -1,7 +1,7 @@
 // The LZSS and spb decoders against hand-built streams and round trips through the packers.
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "archive/lzss.h"
 #include "archive/pack.h"
@@ -17,7 +17,8 @@ class Bits {
   Bits& Put(std::uint32_t value, int n) {
     for (int i = n - 1; i >= 0; --i) {
       if (count_ % 8 == 0) bytes_.push_back(0);
-      if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | (0x80 >> (count_ % 8)));
+      if ((value >> i) & 1)
+        bytes_.back() = static_cast<char>(bytes_.back() | (0x80 >> (count_ % 8)));
       ++count_;
     }
     return *this;

@@ -1,13 +1,13 @@
 // ExtractResource: KPA entries by kind, the second archive format, the plug-in route, and
 // names that would leave the temporary folder.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "archive/archive_fixture.h"
+#include <gtest/gtest.h>
+
 #include "archive/archive_commands.h"
+#include "archive/archive_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -25,8 +25,10 @@ TEST_F(Extract, EntriesByKindLandInTheTemporaryFolder) {
   const std::string text = "text text text text, packed";
   PackedEntry odd = Stored("odd.dat", "zzz");
   odd.kind = 7;
-  WriteKpa("arc.kpa", {Stored("sub\\plain.txt", "plain"), Lzss("sub\\PACKED.txt", text), odd,
-                       Spb("pic.bmp", Pattern(3, 3))}, 2);
+  WriteKpa("arc.kpa",
+           {Stored("sub\\plain.txt", "plain"), Lzss("sub\\PACKED.txt", text), odd,
+            Spb("pic.bmp", Pattern(3, 3))},
+           2);
   settings().enabled = true;
   settings().twoLeadingBytes = true;
   BuildArchiveIndex(engine());  // the capitals of the stored name need the index
@@ -36,8 +38,9 @@ TEST_F(Extract, EntriesByKindLandInTheTemporaryFolder) {
     const char* file;
     std::string bytes;
   };
-  for (const Case& c : {Case{"sub/plain.txt", "plain.txt", "plain"},
-                        Case{"SUB\\packed.txt", "packed.txt", text}, Case{"odd.dat", "odd.dat", ""}}) {
+  for (const Case& c :
+       {Case{"sub/plain.txt", "plain.txt", "plain"}, Case{"SUB\\packed.txt", "packed.txt", text},
+        Case{"odd.dat", "odd.dat", ""}}) {
     const auto path = ExtractResource(engine(), c.name);
     ASSERT_TRUE(path) << c.name;
     EXPECT_EQ(*path, folder / c.file);
@@ -51,13 +54,15 @@ TEST_F(Extract, EntriesByKindLandInTheTemporaryFolder) {
 TEST_F(Extract, NamesThatWouldLeaveTheFolderAreRefused) {
   WriteKpa("arc.kpa", {Stored("..", "x"), Stored("a\\..", "x"), Stored("dir\\", "x")});
   settings().enabled = true;
-  for (const char* name : {"..", "a/..", "dir\\", "", "."}) EXPECT_FALSE(ExtractResource(engine(), name)) << name;
+  for (const char* name : {"..", "a/..", "dir\\", "", "."})
+    EXPECT_FALSE(ExtractResource(engine(), name)) << name;
   std::error_code ec;
   EXPECT_FALSE(std::filesystem::exists(nullPlatform().gameFolder() / "x", ec));
 }
 
 TEST_F(Extract, SecondFormatThroughItsPluginName) {
-  Write("data/pack.vex", BuildSimpleArchive({Stored("voice\\one.wav", "ONE"), Stored("two.txt", "TWO")}));
+  Write("data/pack.vex",
+        BuildSimpleArchive({Stored("voice\\one.wav", "ONE"), Stored("two.txt", "TWO")}));
   SetScript("\"data\\pack.vex|plug\\VexUnArc.dll\"");
   ASSERT_EQ(CatchScriptError([&] { cmd_arc(engine()); }), CaughtError{});
   ASSERT_EQ(settings().plugins.size(), 1u);

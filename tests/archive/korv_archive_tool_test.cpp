@@ -1,11 +1,11 @@
 // The author tool end to end: create, list, verify and extract, for both archive formats,
 // and the engine reading what it made.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "archive/archive_fixture.h"
 #include "graphics/image_loader.h"
@@ -19,8 +19,8 @@ fs::path ToolPath() { return fs::path(KORV_BINARY).parent_path() / "tools" / "ko
 
 // Runs the tool in a folder; its standard output and exit status.
 std::pair<int, std::string> RunTool(const fs::path& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.string() + "' && '" + ToolPath().string() + "' " +
-                              arguments + " 2>&1";
+  const std::string command =
+      "cd '" + folder.string() + "' && '" + ToolPath().string() + "' " + arguments + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -45,7 +45,8 @@ TEST_F(ArchiveTool, PacksAGameTheEngineReads) {
   WriteFile(game / "src/cg/a.bmp", BmpBytes(truecolour));
   WriteFile(game / "src/cg/b.bmp", BmpBytes(pattern));
   WriteFile(game / "src/script.txt", std::string(3000, 'z') + "end");
-  auto [status, out] = RunTool(game / "src", "create ../arc.kpa --skip 1 cg/a.bmp --lzss cg/b.bmp --stored script.txt");
+  auto [status, out] = RunTool(
+      game / "src", "create ../arc.kpa --skip 1 cg/a.bmp --lzss cg/b.bmp --stored script.txt");
   ASSERT_EQ(status, 0) << out;
   std::tie(status, out) = RunTool(game, "list arc.kpa --skip 1");
   ASSERT_EQ(status, 0) << out;

@@ -52,7 +52,8 @@ TEST_F(Lookup, ReportsOffsetsWithoutTheSkipAndTheLengths) {
 TEST_F(Lookup, ArchiveOrderAndTheFirstMissingNumber) {
   WriteKpa("arc.kpa", {Stored("same.txt", "0"), Stored("zero.txt", "0")});
   WriteKpa("arc2.kpa", {Stored("same.txt", "2"), Stored("two.txt", "2")});
-  WriteKpa("extra/arc.kpa", {Stored("same.txt", "x"), Stored("zero.txt", "x"), Stored("x.txt", "x")});
+  WriteKpa("extra/arc.kpa",
+           {Stored("same.txt", "x"), Stored("zero.txt", "x"), Stored("x.txt", "x")});
   settings().extraFolder = "extra";
   for (bool built : {false, true}) {
     if (built) BuildArchiveIndex(engine());
@@ -103,7 +104,8 @@ TEST_F(Lookup, EmptyAndDamagedIndexes) {
 
 TEST_F(Lookup, FiftyThousandEntriesAreIndexedOnce) {
   std::vector<PackedEntry> entries;
-  for (int i = 0; i < 50000; ++i) entries.push_back(Stored("f\\" + std::to_string(i) + ".txt", "x"));
+  for (int i = 0; i < 50000; ++i)
+    entries.push_back(Stored("f\\" + std::to_string(i) + ".txt", "x"));
   WriteKpa("arc.kpa", entries);
   BuildArchiveIndex(engine());
   EXPECT_EQ(engine().archives.index.entries.size(), 50000u);
@@ -117,8 +119,10 @@ TEST(KpaIndex, ParserNeverReadsPastItsInput) {
     const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + cut);  // exact size
     int seen = 0;
     const KpaParse result = ParseKpaIndex(bytes, [&](const KpaEntryView&) { return ++seen > 0; });
-    if (cut < 6 + 22 + 17) EXPECT_EQ(result, KpaParse::kShort) << cut;
-    else EXPECT_EQ(result, KpaParse::kComplete) << cut;
+    if (cut < 6 + 22 + 17)
+      EXPECT_EQ(result, KpaParse::kShort) << cut;
+    else
+      EXPECT_EQ(result, KpaParse::kComplete) << cut;
   }
   std::string longName = BuildKpaArchive({Stored(std::string(256, 'n'), "1")});
   EXPECT_EQ(ParseKpaIndex({reinterpret_cast<const std::uint8_t*>(longName.data()), longName.size()},

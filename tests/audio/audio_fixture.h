@@ -3,8 +3,6 @@
 // committed.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/dispatch.h"
 #include "core/engine.h"
-#include "script/error.h"
 #include "platform/codepage.h"
 #include "platform/headless/headless_backend.h"
+#include "script/error.h"
 #include "support/null_platform.h"
 
 namespace korv::test {

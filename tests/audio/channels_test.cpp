@@ -1,8 +1,9 @@
 // The sound commands over the headless mixer: transcript records, and the mixed samples
 // where levels, loops, fades and ducking matter.
+#include "audio/channels.h"
+
 #include <gtest/gtest.h>
 
-#include "audio/channels.h"
 #include "audio_fixture.h"
 
 namespace korv::test {
@@ -84,7 +85,7 @@ TEST(Effects, LoopsLoadAndPlay) {
   f.Run(R"(dwaveloop 2,"a.wav")");
   const int start = f.MixedMs();
   f.Sleep(450);
-  EXPECT_EQ(f.LeftAt(start + 420), kTone);  // still going after four lengths
+  EXPECT_EQ(f.LeftAt(start + 420), kTone);        // still going after four lengths
   EXPECT_FALSE(IsChannelPlaying(f.engine(), 2));  // looping sounds are not waited for
   f.Run("dwavestop 2");
   f.Run(R"(dwaveload 4,"a.wav")");
@@ -199,7 +200,8 @@ TEST(Wave, PlaysLoopsAndStops) {
   EXPECT_TRUE(IsWavePlaying(f.engine()));
   f.Sleep(150);
   EXPECT_FALSE(IsWavePlaying(f.engine()));
-  EXPECT_TRUE(Has(f.transcript(), "sound: wave w.wav loop\nsound-stop: wave\nsound: wave w.wav once\n"))
+  EXPECT_TRUE(
+      Has(f.transcript(), "sound: wave w.wav loop\nsound-stop: wave\nsound: wave w.wav once\n"))
       << f.transcript();
 }
 
@@ -234,7 +236,7 @@ TEST(Music, PlaysOnTheMediaRouteAtTheMusicLevel) {
   f.Sleep(250);
   EXPECT_EQ(f.LeftAt(start + 20), Scaled(kTone, 20));
   EXPECT_EQ(f.LeftAt(start + 220), Scaled(kTone, 20));  // looping
-  f.Run(R"(bgmonce "")");  // empty: stops
+  f.Run(R"(bgmonce "")");                               // empty: stops
   EXPECT_EQ(f.engine().sound.musicRoute, MusicRoute::kNone);
   EXPECT_FALSE(f.engine().sound.musicSave);
   EXPECT_TRUE(Has(f.transcript(), "sound: music bgm\\a.wav loop\nsound-stop: music\n"));
@@ -290,7 +292,8 @@ TEST(LoopMusic, TheIntroGivesWayToTheLoopPart) {
   f.Run("loopbgmstop");
   EXPECT_EQ(f.engine().sound.loopMusicState, 0);
   const std::string t = f.transcript();
-  EXPECT_TRUE(Has(t, "sound: 50 intro.wav once\nsound: 51 loop.wav loop\nsound-stop: 50\nsound-stop: 51\n"))
+  EXPECT_TRUE(
+      Has(t, "sound: 50 intro.wav once\nsound: 51 loop.wav loop\nsound-stop: 50\nsound-stop: 51\n"))
       << t;
 }
 

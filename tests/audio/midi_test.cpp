@@ -1,7 +1,7 @@
 // MIDI through the synthesiser in pull mode, from a file the test writes.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "audio/channels.h"
 #include "audio_fixture.h"
@@ -11,7 +11,8 @@ namespace {
 
 // One track: middle C held for about half a second (480 ticks a beat, 120 beats a minute).
 std::string MakeMidi() {
-  const std::string track = std::string("\x00\x90\x3C\x64", 4) + std::string("\x83\x60\x80\x3C\x00", 5) +
+  const std::string track = std::string("\x00\x90\x3C\x64", 4) +
+                            std::string("\x83\x60\x80\x3C\x00", 5) +
                             std::string("\x00\xFF\x2F\x00", 4);
   std::string out = "MThd";
   out += std::string("\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 10);

@@ -1,8 +1,8 @@
 // A WAV of another codec (here G.711 mu-law) is converted to PCM by the media decoder and
 // plays on the sound buffers like any other.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "audio/channels.h"
 #include "audio_fixture.h"

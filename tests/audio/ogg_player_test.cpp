@@ -1,9 +1,9 @@
 // The Ogg player library route: when a game ships the library, music and effects go to its
 // channels (99 for music); a file it refuses stays on the engine's own routes.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "audio/channels.h"
 #include "audio_fixture.h"
@@ -62,9 +62,9 @@ TEST(OggPlayer, MusicAndEffectsGoToTheLibraryChannels) {
   f.Run("chvol 7,50");
   f.Run("bgmstop");
   f.Run("dwavestop 7");
-  const std::vector<std::string> expected = {
-      "Open 99 a.ogg 0 0", "Volume 99 -1000", "Play 99 1", "Open 7 b.ogg 0 0",
-      "Volume 7 -500",     "Play 7 1",        "Volume 7 -1250", "Close 99", "Close 7"};
+  const std::vector<std::string> expected = {"Open 99 a.ogg 0 0", "Volume 99 -1000", "Play 99 1",
+                                             "Open 7 b.ogg 0 0",  "Volume 7 -500",   "Play 7 1",
+                                             "Volume 7 -1250",    "Close 99",        "Close 7"};
   EXPECT_EQ(Calls(), expected);
   EXPECT_EQ(f.engine().sound.musicRoute, MusicRoute::kNone);
 }

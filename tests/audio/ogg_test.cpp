@@ -1,8 +1,8 @@
 // Ogg Vorbis on the sound buffers (through the bundled decoder module) and as music (through
 // the media decoder), from tones the test encodes.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "audio/channels.h"
 #include "audio_fixture.h"
@@ -47,7 +47,8 @@ TEST(Ogg, DamagedFilesPlayNothing) {
   const std::string tone = MakeOggTone(300);
   f.Write("cut.ogg", tone.substr(0, tone.size() / 3));
   std::string flipped = tone;
-  for (std::size_t i = 200; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+  for (std::size_t i = 200; i < flipped.size(); i += 7)
+    flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
   f.Write("flipped.ogg", flipped);
   f.Write("garbage.ogg", std::string(5000, 'x'));
   f.Write("garbage.mp3", std::string(5000, '\xff'));

@@ -1,16 +1,17 @@
 // Ogg Vorbis tones made by the tests, so that no audio file is committed.
 #pragma once
 
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include <vorbis/vorbisenc.h>
+
 namespace korv::test {
 
 // A sine of `hz` at amplitude (0 … 1), stereo, for ms milliseconds at `rate`.
-inline std::string MakeOggTone(int ms, double hz = 440.0, double amplitude = 0.5, int rate = 44100) {
+inline std::string MakeOggTone(int ms, double hz = 440.0, double amplitude = 0.5,
+                               int rate = 44100) {
   vorbis_info info;
   vorbis_info_init(&info);
   vorbis_encode_init_vbr(&info, 2, rate, 0.4f);
@@ -24,7 +25,8 @@ inline std::string MakeOggTone(int ms, double hz = 440.0, double amplitude = 0.5
   ogg_stream_init(&stream, 1);
   std::string out;
   auto writePage = [&](const ogg_page& page) {
-    out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+    out.append(reinterpret_cast<const char*>(page.header),
+               static_cast<std::size_t>(page.header_len));
     out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
   };
   ogg_packet header, headerComment, headerCode;

@@ -1,8 +1,6 @@
 // The desktop's sound output through a real SDL device: the "disk" driver writes what it
 // is given to a file, so no sound server or card is needed.
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
+#include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include "audio/channels.h"
 #include "audio/mixer.h"
-#include "platform/sdl/sdl_audio.h"
 #include "audio_fixture.h"
 
 namespace korv::test {

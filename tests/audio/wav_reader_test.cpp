@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "audio/wav_reader.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "audio/sound_decode.h"
-#include "audio/wav_reader.h"
 #include "audio_fixture.h"
 
 namespace korv::test {
@@ -45,7 +46,9 @@ TEST(WavReader, FindsChunksByByteSearchInAnyPlace) {
     std::string file;
     bool found;
   } cases[] = {
-      {"plain", "RIFF\0\0\0\0WAVE" + Chunk("fmt ", FormatRecord(1, 1, 44100, 16)) + Chunk("data", pcm), true},
+      {"plain",
+       "RIFF\0\0\0\0WAVE" + Chunk("fmt ", FormatRecord(1, 1, 44100, 16)) + Chunk("data", pcm),
+       true},
       {"after another chunk",
        "RIFF\0\0\0\0WAVE" + Chunk("LIST", "xxxxxx") + Chunk("fmt ", FormatRecord(1, 1, 44100, 16)) +
            Chunk("junk", "abc") + Chunk("data", pcm),
@@ -55,7 +58,8 @@ TEST(WavReader, FindsChunksByByteSearchInAnyPlace) {
       {"no data", "RIFF\0\0\0\0WAVE" + Chunk("fmt ", FormatRecord(1, 1, 44100, 16)), false},
       {"no fmt", Chunk("data", pcm), false},
       {"cut in the format", "fmt " + std::string("\x10\0\0\0\x01\0", 6), false},
-      {"cut in the data length", "fmt " + std::string("\x10\0\0\0", 4) + FormatRecord(1, 1, 44100, 16) + "data\x02", false},
+      {"cut in the data length",
+       "fmt " + std::string("\x10\0\0\0", 4) + FormatRecord(1, 1, 44100, 16) + "data\x02", false},
       {"empty", "", false},
   };
   for (const Case& c : cases) {
@@ -79,7 +83,8 @@ TEST(WavReader, ReadsTheFormatAndCutsALyingLength) {
 }
 
 TEST(WavReader, AFormatRecordOver144BytesKeepsItsStartAndSkipsTheRest) {
-  std::string file = Chunk("fmt ", FormatRecord(1, 1, 44100, 16, 400)) + Chunk("data", Samples16({7, 8}));
+  std::string file =
+      Chunk("fmt ", FormatRecord(1, 1, 44100, 16, 400)) + Chunk("data", Samples16({7, 8}));
   const auto wav = ReadWav(Bytes(file));
   ASSERT_TRUE(wav);
   EXPECT_EQ(wav->record.size(), 144u);
@@ -103,10 +108,19 @@ TEST(PcmConvert, LayoutsBecomeStereoAt44100) {
     std::string data;
     MixerSound expected;
   } cases[] = {
-      {"16-bit mono", FormatRecord(1, 1, 44100, 16), Samples16({1000, -1000}), {1000, 1000, -1000, -1000}},
+      {"16-bit mono",
+       FormatRecord(1, 1, 44100, 16),
+       Samples16({1000, -1000}),
+       {1000, 1000, -1000, -1000}},
       {"16-bit stereo", FormatRecord(1, 2, 44100, 16), Samples16({1, 2, 3, 4}), {1, 2, 3, 4}},
-      {"8-bit unsigned", FormatRecord(1, 1, 44100, 8), std::string("\x80\xff\x00", 3), {0, 0, 127 * 256, 127 * 256, -32768, -32768}},
-      {"22050 Hz doubles", FormatRecord(1, 1, 22050, 16), Samples16({0, 1000}), {0, 0, 500, 500, 1000, 1000, 1000, 1000}},
+      {"8-bit unsigned",
+       FormatRecord(1, 1, 44100, 8),
+       std::string("\x80\xff\x00", 3),
+       {0, 0, 127 * 256, 127 * 256, -32768, -32768}},
+      {"22050 Hz doubles",
+       FormatRecord(1, 1, 22050, 16),
+       Samples16({0, 1000}),
+       {0, 0, 500, 500, 1000, 1000, 1000, 1000}},
   };
   for (const Case& c : cases) {
     const std::string file = Chunk("fmt ", c.record) + Chunk("data", c.data);

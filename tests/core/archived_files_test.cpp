@@ -10,10 +10,10 @@ namespace {
 void WriteArchive(const GameFolder& folder) {
   const std::string text = "甲,1\r\n";
   const std::string bytes = Utf8ToCp936(text);
-  folder.WriteBytes("arc.kpa",
-                    BuildKpaArchive({{"data\\note.txt", 0, "archived text",
-                                      static_cast<std::uint32_t>(13)},
-                                     {"table.csv", 0, bytes, static_cast<std::uint32_t>(bytes.size())}}));
+  folder.WriteBytes(
+      "arc.kpa",
+      BuildKpaArchive({{"data\\note.txt", 0, "archived text", static_cast<std::uint32_t>(13)},
+                       {"table.csv", 0, bytes, static_cast<std::uint32_t>(bytes.size())}}));
 }
 
 TEST(ArchivedFiles, GeneralCommandsFindArchivedFiles) {

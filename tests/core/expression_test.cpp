@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/alias_commands.h"
 #include "script/readers.h"

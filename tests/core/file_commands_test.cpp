@@ -1,14 +1,13 @@
 // Plain files and the CSV reader and writer, run as whole games over a folder.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "support/game_run.h"
 
 namespace korv::test {
 namespace {
-
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,9 +23,11 @@ std::string Scramble(std::string bytes) {
 
 TEST(CsvTest, RoundTripPlain) {
   GameFolder folder;
-  folder.WriteText("0.txt", GameWithStart(
-      "csvopen \"data.csv\",\"w\"\ncsvwrite 1,\"x\"\ncsvwrite 2,\"y\"\ncsvclose\n"
-      "csvopen \"data.csv\",\"r\"\ncsvread %1,$1\ncsveof %9\ncsvread %2,$2\ncsveof %10\ncsvclose"));
+  folder.WriteText(
+      "0.txt",
+      GameWithStart("csvopen \"data.csv\",\"w\"\ncsvwrite 1,\"x\"\ncsvwrite 2,\"y\"\ncsvclose\n"
+                    "csvopen \"data.csv\",\"r\"\ncsvread %1,$1\ncsveof %9\ncsvread %2,$2\ncsveof "
+                    "%10\ncsvclose"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(ReadBytes(folder.path() / "data.csv"), "1,x\r\n2,y");
@@ -40,10 +41,11 @@ TEST(CsvTest, RoundTripPlain) {
 
 TEST(CsvTest, RoundTripScrambled) {
   GameFolder folder;
-  folder.WriteText("0.txt", GameWithStart(
-      "stralias who,\"中文\"\nnumalias n,-8\n"
-      "csvopen \"data.csv\",\"wc\"\ncsvwrite who,n,%1+3,$5\ncsvwrite 2\ncsvclose\n"
-      "csvopen \"data.csv\",\"rc\"\ncsvread $1,%1,%2,$2,%3\ncsveof %10\ncsvclose"));
+  folder.WriteText(
+      "0.txt",
+      GameWithStart("stralias who,\"中文\"\nnumalias n,-8\n"
+                    "csvopen \"data.csv\",\"wc\"\ncsvwrite who,n,%1+3,$5\ncsvwrite 2\ncsvclose\n"
+                    "csvopen \"data.csv\",\"rc\"\ncsvread $1,%1,%2,$2,%3\ncsveof %10\ncsvclose"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(ReadBytes(folder.path() / "data.csv"), Scramble(Utf8ToCp936("中文,-8,3,\r\n2")));
@@ -59,9 +61,10 @@ TEST(CsvTest, ReadsFieldsAsThePartSays) {
   GameFolder folder;
   // Blanks inside a number are dropped, carriage returns everywhere; a long field is cut.
   folder.WriteBytes("in.csv", " 1 2 ,a\rb\r\n" + std::string(600, 'z') + ",7\n");
-  folder.WriteText("0.txt", GameWithStart(
-      "mov %20,5\ncsvopen \"in.csv\",\"r\"\ncsvread %1,$1\ncsvread $2,%2\ncsvread %3\n"
-      "csveof %4\ncsvclose\ngetret %20"));
+  folder.WriteText(
+      "0.txt", GameWithStart(
+                   "mov %20,5\ncsvopen \"in.csv\",\"r\"\ncsvread %1,$1\ncsvread $2,%2\ncsvread %3\n"
+                   "csveof %4\ncsvclose\ngetret %20"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 12);
@@ -75,14 +78,14 @@ TEST(CsvTest, ReadsFieldsAsThePartSays) {
 
 TEST(CsvTest, ResetClosesTheFile) {
   GameFolder folder;
-  folder.WriteText("0.txt",
-                   "*define\ngame\n*start\nif %300 = 1 goto *second\nmov %300,1\n"
-                   "csvopen \"a.csv\",\"w\"\nreset\n*second\ncsvopen \"a.csv\",\"r\"\ncsvclose\nend\n");
+  folder.WriteText(
+      "0.txt",
+      "*define\ngame\n*start\nif %300 = 1 goto *second\nmov %300,1\n"
+      "csvopen \"a.csv\",\"w\"\nreset\n*second\ncsvopen \"a.csv\",\"r\"\ncsvclose\nend\n");
   folder.WriteBytes("a.csv", "");
   const GameResult result = RunGameIn(folder);
   EXPECT_EQ(result.status, 0) << result.transcript;
 }
-
 
 class FileErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
@@ -105,8 +108,10 @@ const ScriptErrorCase kErrorCases[] = {
     {"CsvEmptyName", "csvopen \"\",\"w\"", "错误: 无法开启csv檔。"},
     {"CsvreadClosed", "csvread %1", "错误: csv档没有开启。"},
     {"CsvwriteClosed", "csvwrite 1", "错误: csv档没有开启。"},
-    {"CsvreadArray", "dim ?1[1]\ncsvopen \"in.csv\",\"r\"\ncsvread ?1[0]", "错误: csvread的指定有错误。"},
-    {"CsvwriteUnknownName", "csvopen \"o.csv\",\"w\"\ncsvwrite nothing", "错误: csvwrite的指定有错误。"},
+    {"CsvreadArray", "dim ?1[1]\ncsvopen \"in.csv\",\"r\"\ncsvread ?1[0]",
+     "错误: csvread的指定有错误。"},
+    {"CsvwriteUnknownName", "csvopen \"o.csv\",\"w\"\ncsvwrite nothing",
+     "错误: csvwrite的指定有错误。"},
     {"CsvwriteOtherByte", "csvopen \"o.csv\",\"w\"\ncsvwrite ?1", "错误: csvwrite的指定有错误。"},
     {"Csveof", "csveof $1", "语法错误: csveof的第一自变量为数字变量。"},
     {"Fileexist", "fileexist $1,\"a\"", "错误: fileexist的第一自变量为数字变量。"},
@@ -118,10 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, FileErrorTest, testing::ValuesIn(kErrorCases)
 TEST(FileTest, CreateExistRemove) {
   GameFolder folder;
   folder.WriteBytes("full.txt", "old");
-  folder.WriteText("0.txt", GameWithStart(
-      "fileexist %1,\"made.txt\"\nfilecreate \"made.txt\"\nfileexist %2,\"MADE.TXT\"\n"
-      "filecreate \"full.txt\"\nfileremove \"made.txt\"\nfileexist %3,\"made.txt\"\n"
-      "fileremove \"never.txt\"\nfileexist %4,\"full.txt\""));
+  folder.WriteText(
+      "0.txt", GameWithStart(
+                   "fileexist %1,\"made.txt\"\nfilecreate \"made.txt\"\nfileexist %2,\"MADE.TXT\"\n"
+                   "filecreate \"full.txt\"\nfileremove \"made.txt\"\nfileexist %3,\"made.txt\"\n"
+                   "fileremove \"never.txt\"\nfileexist %4,\"full.txt\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 0);
@@ -136,8 +142,9 @@ TEST(FileTest, ReadfileStopsAtZeroAndKeepsMissing) {
   GameFolder folder;
   std::filesystem::create_directories(folder.path() / "sub");
   folder.WriteBytes("sub/Data.bin", std::string("ab\r\ncd\0ef", 9));
-  folder.WriteText("0.txt", GameWithStart(
-      "readfile $1,\"sub\\data.bin\"\nmov $2,\"kept\"\nreadfile $2,\"missing.txt\""));
+  folder.WriteText(
+      "0.txt",
+      GameWithStart("readfile $1,\"sub\\data.bin\"\nmov $2,\"kept\"\nreadfile $2,\"missing.txt\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "ab\r\ncd");

@@ -6,7 +6,6 @@
 namespace korv::test {
 namespace {
 
-
 struct NumberCase {
   const char* name;
   std::string script;
@@ -102,7 +101,6 @@ const TextCase kTextCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, TextResultTest, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 class GeneralErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(GeneralErrorTest, StopsWithCaptionAndMessage) {
@@ -141,16 +139,17 @@ const ScriptErrorCase kErrorCases[] = {
     {"SplitLongSeparator", "split \"a,b\",\",,\",$1", "错误: split的分割文字为一个字。"},
     {"SplitDoubleByteSeparator", "split \"a中b\",\"中\",$1", "错误: split的分割文字为一个字。"},
     {"SplitEmptySeparator", "split \"a\",\"\",$1", "错误: split的分割文字为一个字。"},
-    {"SplitArray", "dim ?1[2]\nsplit \"a\",\",\",?1[0]", "错误: split只能指定数字变量或文字变量（不能指定数组）。"},
+    {"SplitArray", "dim ?1[2]\nsplit \"a\",\",\",?1[0]",
+     "错误: split只能指定数字变量或文字变量（不能指定数组）。"},
     {"Getversion", "getversion $1", "语法错误: getversion的第一自变量为数字变量。"},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, GeneralErrorTest, testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RandomTest, StaysInItsRange) {
-  const GameResult result = RunScript(GameWithStart(
-      "for %10 = 1 to 500\nrnd %1,6\nif %1 < 0 mov %20,1\nif %1 > 5 mov %20,1\n"
-      "rnd2 %2,-3,3\nif %2 < -3 mov %21,1\nif %2 > 3 mov %21,1\nnext"));
+  const GameResult result = RunScript(
+      GameWithStart("for %10 = 1 to 500\nrnd %1,6\nif %1 < 0 mov %20,1\nif %1 > 5 mov %20,1\n"
+                    "rnd2 %2,-3,3\nif %2 < -3 mov %21,1\nif %2 > 3 mov %21,1\nnext"));
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[20], 0);
   EXPECT_EQ(result.num[21], 0);

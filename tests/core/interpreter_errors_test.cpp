@@ -26,7 +26,8 @@ const ScriptErrorCase kErrorCases[] = {
     {"UnknownCommand", "frobnicate 1", "语法错误: 不正确的指令\"frobnicate\"。"},
     {"UnderscoreUnknown", "_frob", "语法错误: 不正确的指令\"frob\"。"},
     {"GosubOverflow", "*again\ngosub *again", "堆栈错误: 因为gosub的原因出现堆栈溢出。"},
-    {"ForOverflow", "*again\nfor %1 = 1 to 2\ngoto *again", "堆栈错误: 因为for的原因出现堆栈溢出。"},
+    {"ForOverflow", "*again\nfor %1 = 1 to 2\ngoto *again",
+     "堆栈错误: 因为for的原因出现堆栈溢出。"},
     {"ForWithoutPercent", "for 1 = 1 to 2",
      "语法错误: for文的写法错误。正确为 for %变量编号=数字 to 数字 (step 数字)。"},
     {"ForWithoutTo", "for %1 = 1 til 2",
@@ -70,7 +71,8 @@ TEST(InterpreterErrors, TextInDefinitionBlock) {
 
 TEST(InterpreterErrors, FchkInDefinitionBlock) {
   const GameResult result = RunScript("*define\nif fchk \"a\" game\ngame\n*start\nend\n");
-  EXPECT_NE(result.transcript.find("error: 错误: fchk条件式不能使用在定义区块。"), std::string::npos);
+  EXPECT_NE(result.transcript.find("error: 错误: fchk条件式不能使用在定义区块。"),
+            std::string::npos);
 }
 
 TEST(InterpreterErrors, DuplicateLabelsDifferingInCase) {
@@ -99,8 +101,7 @@ TEST(InterpreterErrors, NoScriptAtAll) {
 }
 
 TEST(InterpreterErrors, UserCommandOverflow) {
-  const GameResult result =
-      RunScript("*define\ndefsub deep\ngame\n*start\ndeep\n*deep\ndeep\n");
+  const GameResult result = RunScript("*define\ndefsub deep\ngame\n*start\ndeep\n*deep\ndeep\n");
   EXPECT_NE(result.transcript.find("error: 堆栈错误: 因为defsub的原因出现堆栈溢出。"),
             std::string::npos);
 }

@@ -1,7 +1,8 @@
 // The interpreter loop: statements, text-line assembly, hooks, traps, resets.
+#include "core/interpreter.h"
+
 #include <gtest/gtest.h>
 
-#include "core/interpreter.h"
 #include "support/game_run.h"
 
 namespace korv::test {
@@ -20,9 +21,11 @@ std::string TextRecords(const std::string& transcript) {
 }
 
 TEST(Interpreter, FullWidthNumbers) {
-  const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "０"}, {7, "７"}, {-25, "－２５"}, {1000, "１０００"},
-      {INT32_MIN, "－２１４７４８３６４８"}};
+  const std::pair<std::int32_t, const char*> cases[] = {{0, "０"},
+                                                        {7, "７"},
+                                                        {-25, "－２５"},
+                                                        {1000, "１０００"},
+                                                        {INT32_MIN, "－２１４７４８３６４８"}};
   for (const auto& [value, expected] : cases) {
     std::string out;
     AppendFullWidthNumber(out, value);
@@ -45,16 +48,18 @@ TEST(Interpreter, TextLineAssembly) {
 }
 
 TEST(Interpreter, SeparatorsLabelsAndCase) {
-  const GameResult result = RunScript(Game("", "GoTo *a\n*a\nmov %1,1:*b:mov %2,2~mov %3,3\n"
-                                               "if lchk *b mov %4,1"));
+  const GameResult result = RunScript(Game("",
+                                           "GoTo *a\n*a\nmov %1,1:*b:mov %2,2~mov %3,3\n"
+                                           "if lchk *b mov %4,1"));
   EXPECT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1] + result.num[2] + result.num[3], 6);
   EXPECT_EQ(result.num[4], 1);  // the label after ":" ran as a label statement and was logged
 }
 
 TEST(Interpreter, PretextHookRunsOncePerLineStart) {
-  const GameResult result = RunScript(Game("", "pretextgosub *p\n「one\n「two: mov %2,1\n"
-                                               "mov %3,1:「three\nend\n*p\nadd %1,1\nreturn"));
+  const GameResult result = RunScript(Game("",
+                                           "pretextgosub *p\n「one\n「two: mov %2,1\n"
+                                           "mov %3,1:「three\nend\n*p\nadd %1,1\nreturn"));
   EXPECT_EQ(TextRecords(result.transcript), "「one|「two: mov ０,1|「three|");
   EXPECT_EQ(result.num[1], 2);  // not for the text after ":"
   EXPECT_EQ(result.num[2], 0);
@@ -72,21 +77,20 @@ TEST(Interpreter, LinepageMarkers) {
 }
 
 TEST(Interpreter, UserCommandsReplaceBuiltinsButUnderscoreReachesThem) {
-  const GameResult result = RunScript(Game("defsub mov\n",
-                                           "mov\n_mov %2,5\nend\n*mov\n_mov %1,1\nreturn"));
+  const GameResult result =
+      RunScript(Game("defsub mov\n", "mov\n_mov %2,5\nend\n*mov\n_mov %1,1\nreturn"));
   EXPECT_EQ(result.num[1], 1);
   EXPECT_EQ(result.num[2], 5);
 }
 
 TEST(Interpreter, UserCommandWithoutGetparamLeavesItsArguments) {
-  const GameResult result =
-      RunScript(Game("defsub f\n", "f「rest of the line\nend\n*f\nreturn"));
+  const GameResult result = RunScript(Game("defsub f\n", "f「rest of the line\nend\n*f\nreturn"));
   EXPECT_EQ(TextRecords(result.transcript), "「rest of the line|");
 }
 
 TEST(Interpreter, ForSkipsToTheFirstNext) {
-  const GameResult result = RunScript(
-      Game("", "for %1 = 5 to 1\nfor %2 = 1 to 3\nadd %3,1\nnext\nadd %4,1\nnext"));
+  const GameResult result =
+      RunScript(Game("", "for %1 = 5 to 1\nfor %2 = 1 to 3\nadd %3,1\nnext\nadd %4,1\nnext"));
   // The outer body is skipped to behind the inner `next`; the outer `next` then finds no
   // loop frame.
   EXPECT_EQ(result.num[3], 0);
@@ -119,19 +123,21 @@ TEST(Interpreter, TimerTrapFiresInABusyLoop) {
 }
 
 TEST(Interpreter, TimerTrapStopAndResume) {
-  const GameResult result = RunScript(Game(
-      "", "timertrap *t,10\ntimertrap stop\nfor %1 = 1 to 200000\nnext\nmov %2,1\n"
-          "timertrap resume\nmov %3,1\nend\n*t\nmov %4,1"));
+  const GameResult result =
+      RunScript(Game("",
+                     "timertrap *t,10\ntimertrap stop\nfor %1 = 1 to 200000\nnext\nmov %2,1\n"
+                     "timertrap resume\nmov %3,1\nend\n*t\nmov %4,1"));
   EXPECT_EQ(result.num[2], 1);
   EXPECT_EQ(result.num[3], 0);  // resume jumped
   EXPECT_EQ(result.num[4], 1);
 }
 
 TEST(Interpreter, TimerTrapOffKeepsClickTrapsUnchecked) {
-  const GameResult result = RunScript(
-      Game("", "trap *c\ntimertrap *t,1000\ntimertrap off\n*loop\nadd %1,1\n"
-               "if %1 < 200000 goto *loop\nend\n*c\nmov %2,1\nend\n*t\nmov %3,1"),
-      "sleep 10\nclick\n");
+  const GameResult result =
+      RunScript(Game("",
+                     "trap *c\ntimertrap *t,1000\ntimertrap off\n*loop\nadd %1,1\n"
+                     "if %1 < 200000 goto *loop\nend\n*c\nmov %2,1\nend\n*t\nmov %3,1"),
+                "sleep 10\nclick\n");
   EXPECT_EQ(result.num[2], 0);
   EXPECT_EQ(result.num[3], 0);
 }
@@ -157,8 +163,8 @@ TEST(Interpreter, ClickTrapStopThenResume) {
 }
 
 TEST(Interpreter, LrTrapValueTakesTheNextClick) {
-  const GameResult result = RunScript(
-      Game("", "lr_trap_value %5\n*loop\nif %5 == 0 goto *loop"), "sleep 10\nrclick\n");
+  const GameResult result =
+      RunScript(Game("", "lr_trap_value %5\n*loop\nif %5 == 0 goto *loop"), "sleep 10\nrclick\n");
   EXPECT_EQ(result.num[5], -1);
 }
 
@@ -189,8 +195,9 @@ TEST(Interpreter, VoiceShorthands) {
 
 // Statements met again reuse what was found the first time; that must never change a result.
 TEST(Interpreter, RepeatedStatementsSeeNewValues) {
-  const GameResult result = RunScript(Game("", "mov %2,3\n*again\nmov %3,%3 + 12 / %2 - -1\n"
-                                               "add %2,-1\nif %2 >= 0 goto *again"));
+  const GameResult result = RunScript(Game("",
+                                           "mov %2,3\n*again\nmov %3,%3 + 12 / %2 - -1\n"
+                                           "add %2,-1\nif %2 >= 0 goto *again"));
   EXPECT_EQ(result.num[3], (12 / 3 - 1) + (12 / 2 - 1) + (12 / 1 - 1));  // 10 - -1 is 10 - 0 - 1
   EXPECT_NE(result.transcript.find("error: 错误: 算式中有除以零的运算。\nat: 0.txt line:6"),
             std::string::npos)
@@ -199,9 +206,10 @@ TEST(Interpreter, RepeatedStatementsSeeNewValues) {
 
 TEST(Interpreter, DefsubAfterTheFirstPassReplacesTheBuiltin) {
   const GameResult result =
-      RunScript(Game("", "*again\nlabelexist %1,*again\nadd %2,1\n"
-                         "if %2 == 1 defsub labelexist\nif %2 < 3 goto *again\nend\n"
-                         "*labelexist\n_add %5,1\nreturn"));
+      RunScript(Game("",
+                     "*again\nlabelexist %1,*again\nadd %2,1\n"
+                     "if %2 == 1 defsub labelexist\nif %2 < 3 goto *again\nend\n"
+                     "*labelexist\n_add %5,1\nreturn"));
   EXPECT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[5], 2);  // the second and third pass ran the user command
 }

@@ -1,11 +1,11 @@
 #include "script/readers.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/alias_commands.h"
 #include "script/variables.h"

@@ -1,9 +1,10 @@
 // Reading the script files into one buffer, the header line and the error location.
+#include "script/script_loader.h"
+
 #include <gtest/gtest.h>
 
 #include "script/error.h"
 #include "script/script_keys.h"
-#include "script/script_loader.h"
 #include "support/game_run.h"
 
 namespace korv::test {
@@ -52,7 +53,9 @@ TEST(ScriptLoader, TwoDigitNamesStandInForTheFirstTen) {
 
 TEST(ScriptLoader, TextModeReadsCrLfAsLfAndStopsAt1A) {
   GameFolder crlf, lf;
-  crlf.WriteBytes("0.txt", "a\r\nb\r\n\x1A" "after");
+  crlf.WriteBytes("0.txt",
+                  "a\r\nb\r\n\x1A"
+                  "after");
   lf.WriteBytes("0.txt", "a\nb\n");
   EXPECT_EQ(Load(crlf).buffer.text, Load(lf).buffer.text);
 }
@@ -91,10 +94,10 @@ struct HeaderCase {
 
 TEST(ScriptLoader, HeaderSetsScreenSizeAndBorder) {
   const HeaderCase cases[] = {
-      {";mode800", 800, 600, 200},        {";mode400", 400, 300, 200},
+      {";mode800", 800, 600, 200},          {";mode400", 400, 300, 200},
       {";mode320,value300", 320, 240, 300}, {";value500", 640, 480, 500},
       {";mode800,value500", 800, 600, 500}, {";value", 640, 480, 0},
-      {";mode640,value10", 640, 480, 200}, {"; mode800", 640, 480, 200},
+      {";mode640,value10", 640, 480, 200},  {"; mode800", 640, 480, 200},
   };
   for (const HeaderCase& c : cases) {
     GameFolder folder;

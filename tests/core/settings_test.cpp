@@ -1,9 +1,9 @@
 // Definition-block settings: each command's setting, its refusals, and the settings that
 // every pass (start-up and definereset) puts back.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "support/game_run.h"
 
@@ -43,7 +43,9 @@ TEST_P(SettingTest, StoresTheSetting) {
   folder.WriteText("0.txt", Define(c.settings));
   bool holds = false;
   std::string transcript;
-  EXPECT_EQ(RunAndInspect(folder, [&](const Engine& e) { holds = c.holds(e); }, &transcript), 0)
+  EXPECT_EQ(RunAndInspect(
+                folder, [&](const Engine& e) { holds = c.holds(e); }, &transcript),
+            0)
       << transcript;
   EXPECT_TRUE(holds);
 }
@@ -55,15 +57,16 @@ const SettingCase kSettingCases[] = {
      [](const Engine& e) {
        return e.text.settings.clickChars == Cp936("。」") && e.text.clickstrLines == 2;
      }},
-    {"Clickskippage", "clickskippage", [](const Engine& e) { return e.text.settings.clickSkipPage; }},
+    {"Clickskippage", "clickskippage",
+     [](const Engine& e) { return e.text.settings.clickSkipPage; }},
     {"Setkinsoku", "setkinsoku \"。\",\"（\"",
      [](const Engine& e) {
-       return e.text.settings.kinsokuStart == Cp936("。") && e.text.settings.kinsokuEnd == Cp936("（");
+       return e.text.settings.kinsokuStart == Cp936("。") &&
+              e.text.settings.kinsokuEnd == Cp936("（");
      }},
     {"Addkinsoku", "addkinsoku \"～\",\"〔\"",
      [](const Engine& e) {
-       return e.text.settings.kinsokuStart ==
-                  Cp936("、。，．．？！゛゜ヽヾゝゞ々ー）］｝」』～") &&
+       return e.text.settings.kinsokuStart == Cp936("、。，．．？！゛゜ヽヾゝゞ々ー）］｝」』～") &&
               e.text.settings.kinsokuEnd == Cp936("（［｛「『〔");
      }},
     {"DefaultFontStart", "",
@@ -73,10 +76,15 @@ const SettingCase kSettingCases[] = {
     {"Defaultfont", "defaultfont \"黑体\"",
      [](const Engine& e) { return e.text.settings.defaultFont == Cp936("黑体"); }},
     {"Defaultspeed", "defaultspeed 50,20,5",
-     [](const Engine& e) { return e.text.settings.speeds == std::array<int, 3>{50, 20, 5}; }},
+     [](const Engine& e) {
+       return e.text.settings.speeds == std::array<int, 3>{50, 20, 5};
+     }},
     {"Windowchip", "windowchip 5\nwindowchip 7",
-     [](const Engine& e) { return e.text.settings.windowChips == std::vector<int>{5, 7}; }},
-    {"Maxkaisoupage", "maxkaisoupage 40", [](const Engine& e) { return e.text.settings.lookbackPages == 40; }},
+     [](const Engine& e) {
+       return e.text.settings.windowChips == std::vector<int>{5, 7};
+     }},
+    {"Maxkaisoupage", "maxkaisoupage 40",
+     [](const Engine& e) { return e.text.settings.lookbackPages == 40; }},
     {"Lookbacksp", "lookbacksp 10,11",
      [](const Engine& e) {
        const TextSettings& t = e.text.settings;
@@ -91,18 +99,24 @@ const SettingCase kSettingCases[] = {
     {"Windowback", "windowback", [](const Engine& e) { return e.stage.settings.windowBack; }},
     {"Humanz999", "humanz 999", [](const Engine& e) { return e.stage.settings.humanz == 999; }},
     {"HumanposStart", "",
-     [](const Engine& e) { return e.stage.settings.humanPos == std::array<int, 3>{160, 320, 480}; }},
+     [](const Engine& e) {
+       return e.stage.settings.humanPos == std::array<int, 3>{160, 320, 480};
+     }},
     {"Humanpos", "humanpos 1,2,3",
-     [](const Engine& e) { return e.stage.settings.humanPos == std::array<int, 3>{1, 2, 3}; }},
+     [](const Engine& e) {
+       return e.stage.settings.humanPos == std::array<int, 3>{1, 2, 3};
+     }},
     {"UnderlineStart", "", [](const Engine& e) { return e.stage.settings.underline == 480; }},
-    {"Underline", "underline 400", [](const Engine& e) { return e.stage.settings.underline == 400; }},
+    {"Underline", "underline 400",
+     [](const Engine& e) { return e.stage.settings.underline == 400; }},
     {"Bgalia", "bgalia 1,2,3,4",
      [](const Engine& e) {
        const BackgroundArea& a = e.stage.settings.backgroundArea;
        return a.on && a.x == 1 && a.y == 2 && a.width == 3 && a.height == 4;
      }},
     {"Noteraseman", "noteraseman", [](const Engine& e) { return e.stage.settings.notEraseMan; }},
-    {"Effectblank", "effectblank 20", [](const Engine& e) { return e.stage.settings.effectBlank == 20; }},
+    {"Effectblank", "effectblank 20",
+     [](const Engine& e) { return e.stage.settings.effectBlank == 20; }},
     {"Effectcut", "effectcut", [](const Engine& e) { return e.stage.settings.effectCut; }},
     {"Selectcolor", "selectcolor #123456 , #abcdef",
      [](const Engine& e) {
@@ -112,13 +126,18 @@ const SettingCase kSettingCases[] = {
      [](const Engine& e) { return e.selection.settings.voices[2] == "c"; }},
     {"Usewheel", "usewheel", [](const Engine& e) { return e.stage.settings.useWheel; }},
     {"Useescspc", "useescspc", [](const Engine& e) { return e.stage.settings.useEscSpc; }},
-    {"Btnnowindowerase", "btnnowindowerase", [](const Engine& e) { return e.stage.settings.btnNoWindowErase; }},
+    {"Btnnowindowerase", "btnnowindowerase",
+     [](const Engine& e) { return e.stage.settings.btnNoWindowErase; }},
     {"ModeVelin", "mode_velin", [](const Engine& e) { return e.stage.settings.modeVelin; }},
     {"ModeOrla", "mode_orla", [](const Engine& e) { return e.stage.settings.modeOrla; }},
-    {"Defvoicevol", "defvoicevol 30", [](const Engine& e) { return e.sound.settings.voiceAttenuation == 70; }},
-    {"Defsevol", "defsevol 0", [](const Engine& e) { return e.sound.settings.effectAttenuation == 100; }},
-    {"Defbgmvol", "defbgmvol 50", [](const Engine& e) { return e.sound.settings.musicAttenuation == 50; }},
-    {"Defmp3vol", "defmp3vol 100", [](const Engine& e) { return e.sound.settings.musicAttenuation == 0; }},
+    {"Defvoicevol", "defvoicevol 30",
+     [](const Engine& e) { return e.sound.settings.voiceAttenuation == 70; }},
+    {"Defsevol", "defsevol 0",
+     [](const Engine& e) { return e.sound.settings.effectAttenuation == 100; }},
+    {"Defbgmvol", "defbgmvol 50",
+     [](const Engine& e) { return e.sound.settings.musicAttenuation == 50; }},
+    {"Defmp3vol", "defmp3vol 100",
+     [](const Engine& e) { return e.sound.settings.musicAttenuation == 0; }},
     {"Delbgmvol", "delbgmvol", [](const Engine& e) { return e.host.settings.noMusicVolume; }},
     {"Dsound", "dsound", [](const Engine&) { return true; }},
     {"Nodv", "nodv", [](const Engine& e) { return e.sound.settings.noMissingEffectError; }},
@@ -129,12 +148,14 @@ const SettingCase kSettingCases[] = {
      }},
     {"Savedir", "savedir \"save\\\"",
      [](const Engine& e) {
-       return e.persist.settings.saveDir == "save" && e.vars.fileLog.fileName == "save\\\\Korvflog.dat" &&
+       return e.persist.settings.saveDir == "save" &&
+              e.vars.fileLog.fileName == "save\\\\Korvflog.dat" &&
               e.vars.labelLog.fileName == "save\\\\Korvllog.dat";
      }},
     {"SavedirPlain", "savedir \"data\"",
      [](const Engine& e) {
-       return e.persist.settings.saveDir == "data" && e.vars.fileLog.fileName == "data\\Korvflog.dat";
+       return e.persist.settings.saveDir == "data" &&
+              e.vars.fileLog.fileName == "data\\Korvflog.dat";
      }},
     {"SavenameStart", "",
      [](const Engine& e) {
@@ -144,7 +165,8 @@ const SettingCase kSettingCases[] = {
      }},
     {"Savename", "savename \"s\",\"l\",\"w\"",
      [](const Engine& e) { return e.persist.settings.slotWord == "w"; }},
-    {"Savenumber", "savenumber 20", [](const Engine& e) { return e.persist.settings.saveNumber == 20; }},
+    {"Savenumber", "savenumber 20",
+     [](const Engine& e) { return e.persist.settings.saveNumber == 20; }},
     {"Errorsave", "errorsave", [](const Engine& e) { return e.persist.settings.errorSave; }},
     {"Globalon", "globalon", [](const Engine& e) { return e.persist.settings.globalOn; }},
     {"Labellog", "labellog", [](const Engine& e) { return e.persist.settings.labelLogOn; }},
@@ -156,7 +178,9 @@ const SettingCase kSettingCases[] = {
     {"Versionstr", "versionstr \"v1\",\"v2\"",
      [](const Engine& e) { return e.host.settings.versionTexts[1] == "v2"; }},
     {"Settextspeed", "settextspeed 5,80",
-     [](const Engine& e) { return e.host.settings.textSpeedMin == 5 && e.host.settings.textSpeedMax == 80; }},
+     [](const Engine& e) {
+       return e.host.settings.textSpeedMin == 5 && e.host.settings.textSpeedMax == 80;
+     }},
     {"Menuselectcolor", "menuselectcolor #010203,#040506,#070809",
      [](const Engine& e) {
        return e.host.settings.menuSelectColours ==
@@ -170,7 +194,9 @@ const SettingCase kSettingCases[] = {
        return l.defined && l.intervalMs == 100 && l.library == "layer.dll" && l.argument == "a/b";
      }},
     {"SetlayerWithoutArgument", "setlayer 0,0,\"layer.dll\"",
-     [](const Engine& e) { return e.plugins.layers[0].library == "layer.dll" && e.plugins.layers[0].argument.empty(); }},
+     [](const Engine& e) {
+       return e.plugins.layers[0].library == "layer.dll" && e.plugins.layers[0].argument.empty();
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, SettingTest, testing::ValuesIn(kSettingCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -221,7 +247,8 @@ const ErrorCase kErrorCases[] = {
     {"DefvoicevolNegative", "defvoicevol -1", "错误: 音量大小为０～１００。"},
     {"Defsevol101", "defsevol 101", "错误: 音量大小为０～１００。"},
     {"Defmp3vol200", "defmp3vol 200", "错误: 音量大小为０～１００。"},
-    {"Soundpressplgin51", Repeat("soundpressplgin \"a.dll\"", 51), "错误: Sound press plug-in设定太多。"},
+    {"Soundpressplgin51", Repeat("soundpressplgin \"a.dll\"", 51),
+     "错误: Sound press plug-in设定太多。"},
     {"SetlayerNumber", "setlayer 32,0,\"a.dll\"", "错误: 图层编号不正确。"},
     {"SetlayerNegative", "setlayer -1,0,\"a.dll\"", "错误: 图层编号不正确。"},
 };
@@ -242,49 +269,53 @@ TEST(SettingTest, DefineresetRestoresTheListedSettings) {
   std::string transcript;
   // The second game block ends at the reset's second pass through *start: "second" exists
   // and rmode 0 was undone by that reset.
-  folder.WriteText("0.txt", std::string() +
-                   "*define\nfileexist %1,\"second\"\nif %1 = 1 goto *plain\n"
-                   "clickstr \"。\",2\ndefaultspeed 1,2,3\nselectcolor #010101,#020202\n"
-                   "menuselectcolor #010101,#020202,#030303\nselectvoice \"a\",\"b\",\"c\"\n"
-                   "clickvoice \"c\",\"p\"\nsavename \"a\",\"b\",\"c\"\nsavenumber 3\n"
-                   "humanpos 1,2,3\nunderline 7\nwindowchip 4\nsoundpressplgin \"x.dll\"\n"
-                   "setkinsoku \"a\",\"b\"\nrmode 0\n"
-                   "humanz 100\neffectblank 5\nclickskippage\nmaxkaisoupage 3\ndefvoicevol 10\n"
-                   "savedir \"sv\"\nsettextspeed 1,2\nsetlayer 2,5,\"l.dll/x\"\nzenkakko\n"
-                   "*plain\ngame\n*start\nfileexist %1,\"second\"\nif %1 = 1 goto *again\n"
-                   "filecreate \"second\"\ndefinereset\n"
-                   "*again\nif %300 = 1 end\nmov %300,1\nrmode 0\nreset\n");
-  const int status = RunAndInspect(folder, [&](const Engine& e) {
-    checked = true;
-    const TextSettings& text = e.text.settings;
-    EXPECT_TRUE(text.clickChars.empty());
-    EXPECT_EQ(e.text.clickstrLines, 0);
-    EXPECT_EQ(text.speeds, (std::array<int, 3>{40, 10, 0}));
-    EXPECT_EQ(e.selection.settings.colours, (std::array<std::int32_t, 2>{0xFFFFFF, 0xAAAAAA}));
-    EXPECT_EQ(e.host.settings.menuSelectColours,
-              (std::array<std::int32_t, 3>{0xFFFFFF, 0xAAAAAA, 0x555599}));
-    EXPECT_TRUE(e.selection.settings.voices[0].empty());
-    EXPECT_TRUE(text.clickVoice.empty());
-    EXPECT_EQ(e.persist.settings.saveMenuTitle, Cp936("＜存档＞"));
-    EXPECT_EQ(e.persist.settings.saveNumber, 9);
-    EXPECT_EQ(e.stage.settings.humanPos, (std::array<int, 3>{160, 320, 480}));
-    EXPECT_EQ(e.stage.settings.underline, 480);
-    EXPECT_TRUE(text.windowChips.empty());
-    EXPECT_TRUE(e.sound.settings.soundPressPlugins.empty());
-    EXPECT_EQ(text.kinsokuStart, Cp936("、。，．．？！゛゜ヽヾゝゞ々ー）］｝」』"));
-    EXPECT_EQ(text.kinsokuEnd, Cp936("（［｛「『"));
-    EXPECT_TRUE(e.host.settings.rightClickOn);
-    // Kept for the life of the process.
-    EXPECT_EQ(e.stage.settings.humanz, 100);
-    EXPECT_EQ(e.stage.settings.effectBlank, 5);
-    EXPECT_TRUE(text.clickSkipPage);
-    EXPECT_EQ(text.lookbackPages, 3);
-    EXPECT_EQ(e.sound.settings.voiceAttenuation, 90);
-    EXPECT_EQ(e.persist.settings.saveDir, "sv");
-    EXPECT_EQ(e.host.settings.textSpeedMax, 2);
-    EXPECT_EQ(e.plugins.layers[2].library, "l.dll");
-    EXPECT_TRUE(e.settings.zenkakko);
-  }, &transcript);
+  folder.WriteText("0.txt",
+                   std::string() +
+                       "*define\nfileexist %1,\"second\"\nif %1 = 1 goto *plain\n"
+                       "clickstr \"。\",2\ndefaultspeed 1,2,3\nselectcolor #010101,#020202\n"
+                       "menuselectcolor #010101,#020202,#030303\nselectvoice \"a\",\"b\",\"c\"\n"
+                       "clickvoice \"c\",\"p\"\nsavename \"a\",\"b\",\"c\"\nsavenumber 3\n"
+                       "humanpos 1,2,3\nunderline 7\nwindowchip 4\nsoundpressplgin \"x.dll\"\n"
+                       "setkinsoku \"a\",\"b\"\nrmode 0\n"
+                       "humanz 100\neffectblank 5\nclickskippage\nmaxkaisoupage 3\ndefvoicevol 10\n"
+                       "savedir \"sv\"\nsettextspeed 1,2\nsetlayer 2,5,\"l.dll/x\"\nzenkakko\n"
+                       "*plain\ngame\n*start\nfileexist %1,\"second\"\nif %1 = 1 goto *again\n"
+                       "filecreate \"second\"\ndefinereset\n"
+                       "*again\nif %300 = 1 end\nmov %300,1\nrmode 0\nreset\n");
+  const int status = RunAndInspect(
+      folder,
+      [&](const Engine& e) {
+        checked = true;
+        const TextSettings& text = e.text.settings;
+        EXPECT_TRUE(text.clickChars.empty());
+        EXPECT_EQ(e.text.clickstrLines, 0);
+        EXPECT_EQ(text.speeds, (std::array<int, 3>{40, 10, 0}));
+        EXPECT_EQ(e.selection.settings.colours, (std::array<std::int32_t, 2>{0xFFFFFF, 0xAAAAAA}));
+        EXPECT_EQ(e.host.settings.menuSelectColours,
+                  (std::array<std::int32_t, 3>{0xFFFFFF, 0xAAAAAA, 0x555599}));
+        EXPECT_TRUE(e.selection.settings.voices[0].empty());
+        EXPECT_TRUE(text.clickVoice.empty());
+        EXPECT_EQ(e.persist.settings.saveMenuTitle, Cp936("＜存档＞"));
+        EXPECT_EQ(e.persist.settings.saveNumber, 9);
+        EXPECT_EQ(e.stage.settings.humanPos, (std::array<int, 3>{160, 320, 480}));
+        EXPECT_EQ(e.stage.settings.underline, 480);
+        EXPECT_TRUE(text.windowChips.empty());
+        EXPECT_TRUE(e.sound.settings.soundPressPlugins.empty());
+        EXPECT_EQ(text.kinsokuStart, Cp936("、。，．．？！゛゜ヽヾゝゞ々ー）］｝」』"));
+        EXPECT_EQ(text.kinsokuEnd, Cp936("（［｛「『"));
+        EXPECT_TRUE(e.host.settings.rightClickOn);
+        // Kept for the life of the process.
+        EXPECT_EQ(e.stage.settings.humanz, 100);
+        EXPECT_EQ(e.stage.settings.effectBlank, 5);
+        EXPECT_TRUE(text.clickSkipPage);
+        EXPECT_EQ(text.lookbackPages, 3);
+        EXPECT_EQ(e.sound.settings.voiceAttenuation, 90);
+        EXPECT_EQ(e.persist.settings.saveDir, "sv");
+        EXPECT_EQ(e.host.settings.textSpeedMax, 2);
+        EXPECT_EQ(e.plugins.layers[2].library, "l.dll");
+        EXPECT_TRUE(e.settings.zenkakko);
+      },
+      &transcript);
   EXPECT_EQ(status, 0) << transcript;
   EXPECT_TRUE(checked);
 }

@@ -1,16 +1,14 @@
 // System services: caption, date and time, the registry file, profile files, message boxes,
 // started programs and opened documents.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/game_run.h"
 
 namespace korv::test {
 namespace {
-
 
 TEST(SystemTest, CaptionIsRecorded) {
   const GameResult result = RunScript(GameWithStart("caption \"标题 \"+\"x\""));
@@ -19,7 +17,8 @@ TEST(SystemTest, CaptionIsRecorded) {
 }
 
 TEST(SystemTest, DateAndTimeAreLocal) {
-  const GameResult result = RunScript(GameWithStart("mov %1,10\ndate %%1,%11,%1+2\ntime %20,%21,%22"));
+  const GameResult result =
+      RunScript(GameWithStart("mov %1,10\ndate %%1,%11,%1+2\ntime %20,%21,%22"));
   ASSERT_EQ(result.status, 0) << result.transcript;
   std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -40,10 +39,12 @@ TEST(SystemTest, RegistryFile) {
                    "; values the game reads\n"
                    "Software\\Maker\\Game / InstallDir = C:\\Games\\中文\r\n"
                    "software/maker/game / Empty =\n"
-                   "Software\\Maker\\Game / Long = " + std::string(300, 'a') + "\n");
-  folder.WriteText("0.txt", GameWithStart(
-      "getreg $1,\"SOFTWARE\\maker\\Game\",\"installdir\"\nmov $2,\"x\"\n"
-      "getreg $2,\"Software\\Maker\",\"InstallDir\"\ngetreg $3,\"Software\\Maker\\Game\",\"Long\""));
+                   "Software\\Maker\\Game / Long = " +
+                       std::string(300, 'a') + "\n");
+  folder.WriteText(
+      "0.txt", GameWithStart("getreg $1,\"SOFTWARE\\maker\\Game\",\"installdir\"\nmov $2,\"x\"\n"
+                             "getreg $2,\"Software\\Maker\",\"InstallDir\"\ngetreg "
+                             "$3,\"Software\\Maker\\Game\",\"Long\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "C:\\Games\\中文");
@@ -56,13 +57,16 @@ TEST(SystemTest, ProfileFiles) {
   std::filesystem::create_directories(folder.path() / "conf");
   folder.WriteText("game.ini",
                    "stray line\nkey=before any section\n[Main]\n; a comment\nName = \"中文 名\" \n"
-                   "Size=12\nsize=13\n[Other]\nLong=" + std::string(300, 'b') + "\n");
+                   "Size=12\nsize=13\n[Other]\nLong=" +
+                       std::string(300, 'b') + "\n");
   folder.WriteText("conf/sub.ini", "[s]\nk=v\n");
-  folder.WriteText("0.txt", GameWithStart(
-      "getini $1,\"game.ini\",\"main\",\"NAME\"\ngetini $2,\"GAME.INI\",\"Main\",\"size\"\n"
-      "mov $3,\"x\"\ngetini $3,\"game.ini\",\"Main\",\"none\"\n"
-      "getini $4,\"game.ini\",\"other\",\"long\"\ngetini $5,\"conf\\sub.ini\",\"s\",\"k\"\n"
-      "mov $6,\"x\"\ngetini $6,\"absent.ini\",\"s\",\"k\""));
+  folder.WriteText(
+      "0.txt",
+      GameWithStart(
+          "getini $1,\"game.ini\",\"main\",\"NAME\"\ngetini $2,\"GAME.INI\",\"Main\",\"size\"\n"
+          "mov $3,\"x\"\ngetini $3,\"game.ini\",\"Main\",\"none\"\n"
+          "getini $4,\"game.ini\",\"other\",\"long\"\ngetini $5,\"conf\\sub.ini\",\"s\",\"k\"\n"
+          "mov $6,\"x\"\ngetini $6,\"absent.ini\",\"s\",\"k\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "中文 名");
@@ -75,8 +79,9 @@ TEST(SystemTest, ProfileFiles) {
 
 TEST(SystemTest, MessageBoxesTakeTheirAnswerFromTheInput) {
   const GameResult result = RunScript(
-      GameWithStart("mesbox \"text\",\"title\"\nyesnobox %1,\"q1\",\"t1\"\nyesnobox %2,\"q2\",\"t2\"\n"
-           "okcancelbox %3,\"q3\",\"t3\"\nokcancelbox %4,\"q4\",\"t4\""),
+      GameWithStart(
+          "mesbox \"text\",\"title\"\nyesnobox %1,\"q1\",\"t1\"\nyesnobox %2,\"q2\",\"t2\"\n"
+          "okcancelbox %3,\"q3\",\"t3\"\nokcancelbox %4,\"q4\",\"t4\""),
       "key Return\nkey Escape\nkey Return\nkey Escape\n");
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_NE(result.transcript.find("mesbox: title: text\nmesbox: t1: q1\n"), std::string::npos)
@@ -105,7 +110,8 @@ TEST(SystemTest, WinexecSplitsArgumentsAndWaitsForTheProgram) {
   WriteProgram(folder, "tool", "for a in \"$@\"; do echo \"[$a]\"; done > args.txt\n");
   // Script text cannot hold a double quote; a command line with quotes comes from a file.
   folder.WriteBytes("line.txt", "tool.exe \"a b\" c\\\"d");
-  folder.WriteText("0.txt", GameWithStart("readfile $2,\"line.txt\"\nwinexec $2,1\nreadfile $1,\"args.txt\""));
+  folder.WriteText(
+      "0.txt", GameWithStart("readfile $2,\"line.txt\"\nwinexec $2,1\nreadfile $1,\"args.txt\""));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "[a b]\n[c\"d]\n");
@@ -133,7 +139,8 @@ TEST(SystemTest, WinexecAnswerContinueEndsTheWait) {
 }
 
 TEST(SystemTest, WinexecOfAMissingProgramGoesOn) {
-  const GameResult result = RunScript(GameWithStart("winexec \"no-such-program.exe /x\",1\nmov %1,1"));
+  const GameResult result =
+      RunScript(GameWithStart("winexec \"no-such-program.exe /x\",1\nmov %1,1"));
   ASSERT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[1], 1);
 }
@@ -154,7 +161,6 @@ TEST(SystemTest, ChkdbgAndTestfunc) {
   EXPECT_EQ(result.num[1], 1);
   EXPECT_NE(result.transcript.find("error: 1000: 499\n"), std::string::npos) << result.transcript;
 }
-
 
 class SystemErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 

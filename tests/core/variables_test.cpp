@@ -1,12 +1,12 @@
 #include "script/variables.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/alias_commands.h"
 #include "script/readers.h"

@@ -1,13 +1,13 @@
 // The bundled demo game: its script is its UTF-8 source in code page 936, every file it names
 // is there under that exact name, and it stays small.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 #include "support/game_run.h"
@@ -35,7 +35,8 @@ std::vector<std::string> NamedFiles(const std::string& script) {
     if (close == std::string::npos) break;
     std::string text = script.substr(open + 1, close - open - 1);
     open = close;
-    if (!text.empty() && (text[0] == ':' || text[0] == '<')) text = text.substr(text.rfind(';') + 1);
+    if (!text.empty() && (text[0] == ':' || text[0] == '<'))
+      text = text.substr(text.rfind(';') + 1);
     if (text.find('.') == std::string::npos || text.find(' ') != std::string::npos) continue;
     for (char& c : text)
       if (c == '\\') c = '/';
@@ -57,11 +58,10 @@ TEST(DemoGame, EveryFileItNamesExists) {
   std::vector<std::string> names = NamedFiles(ReadFile(kDemo / "src" / "0.utf8.txt"));
   EXPECT_GE(names.size(), 15u);
   // What the engine loads by itself: the wait cursors and the lookback buttons.
-  for (const char* name : {"cursor0.bmp", "cursor1.bmp", "uoncur.bmp", "uoffcur.bmp",
-                           "doncur.bmp", "doffcur.bmp"})
+  for (const char* name :
+       {"cursor0.bmp", "cursor1.bmp", "uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"})
     names.push_back(name);
-  for (const std::string& name : names)
-    EXPECT_TRUE(fs::is_regular_file(kDemo / name)) << name;
+  for (const std::string& name : names) EXPECT_TRUE(fs::is_regular_file(kDemo / name)) << name;
 }
 
 TEST(DemoGame, StaysUnderTwoMegabytes) {
@@ -87,11 +87,13 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
                               game.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const bool refreshing = korv::test::RefreshingFrames();
-  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png", "0046.png"};
+  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png",
+                                           "0046.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
     for (const std::string& name : chosen)
-      fs::copy_file(frames / name, expected / "expect.frames" / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(frames / name, expected / "expect.frames" / name,
+                    fs::copy_options::overwrite_existing);
     GTEST_SKIP() << "refreshed the tour";
   }
   EXPECT_EQ(ReadFile(transcript), ReadFile(expected / "expect.transcript"));

@@ -5,16 +5,15 @@
 //   expect.vars        the --dump-vars output (optional; checked when present)
 //   expect.status      the exit status (optional; default 0)
 //   args.txt           extra command-line options, one a line (optional)
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -50,7 +49,8 @@ GameRun RunGameFolder(const fs::path& folder) {
   const fs::path transcript = work / "transcript.txt";
   std::string command = std::string(KORV_BINARY) + " --headless --dump-vars --transcript " +
                         Quote(transcript.string());
-  if (fs::exists(folder / "input.txt")) command += " --input " + Quote((folder / "input.txt").string());
+  if (fs::exists(folder / "input.txt"))
+    command += " --input " + Quote((folder / "input.txt").string());
   if (fs::exists(folder / "args.txt")) {
     std::istringstream args(ReadFile(folder / "args.txt"));
     for (std::string arg; std::getline(args, arg);)
@@ -61,7 +61,8 @@ GameRun RunGameFolder(const fs::path& folder) {
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.vars.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.vars.append(buffer, n);
   const int raw = ::pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.transcript = ReadFile(transcript);
@@ -85,7 +86,8 @@ TEST_P(GameTest, TranscriptVariablesAndStatusMatch) {
   const fs::path folder = fs::path(KORV_TEST_GAMES) / GetParam();
   const GameRun run = RunGameFolder(folder);
   int expectedStatus = 0;
-  if (fs::exists(folder / "expect.status")) expectedStatus = std::stoi(ReadFile(folder / "expect.status"));
+  if (fs::exists(folder / "expect.status"))
+    expectedStatus = std::stoi(ReadFile(folder / "expect.status"));
   EXPECT_EQ(run.status, expectedStatus);
   EXPECT_EQ(run.transcript, ReadFile(folder / "expect.transcript"));
   if (fs::exists(folder / "expect.vars")) {

@@ -24,7 +24,8 @@ inline Surface RandomSurface(int w, int h, std::uint32_t seed, int bpp = 24,
   std::mt19937 random(seed);
   if (bpp == 8) {
     s.palette.resize(256 * 4);
-    for (std::size_t i = 0; i < s.palette.size(); ++i) s.palette[i] = i % 4 == 3 ? 0 : random() & 255;
+    for (std::size_t i = 0; i < s.palette.size(); ++i)
+      s.palette[i] = i % 4 == 3 ? 0 : random() & 255;
   }
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = s.RowFromTop(y);
@@ -33,7 +34,8 @@ inline Surface RandomSurface(int w, int h, std::uint32_t seed, int bpp = 24,
       if (bpp == 8) {
         row[x] = isKey ? key[0] : static_cast<std::uint8_t>(random());
       } else {
-        for (int c = 0; c < 3; ++c) row[x * 3 + c] = isKey ? key[c] : static_cast<std::uint8_t>(random());
+        for (int c = 0; c < 3; ++c)
+          row[x * 3 + c] = isKey ? key[c] : static_cast<std::uint8_t>(random());
       }
     }
   }
@@ -78,11 +80,14 @@ inline void ReferenceBlit(Surface& src, Surface& dst, std::optional<Rect> clip, 
                      mode == TransparencyMode::kKey;
   if (mode == TransparencyMode::kLeftUp || mode == TransparencyMode::kRightUp) {
     const int kx = mode == TransparencyMode::kLeftUp ? 0 : src.width - 1;
-    if (paletted) keyIndex = PixelAt(src, kx, 0)[0];
-    else for (int k = 0; k < 3; ++k) key[k] = PixelAt(src, kx, 0)[k];
+    if (paletted)
+      keyIndex = PixelAt(src, kx, 0)[0];
+    else
+      for (int k = 0; k < 3; ++k) key[k] = PixelAt(src, kx, 0)[k];
   } else if (mode == TransparencyMode::kKey) {
     if (paletted) keyIndex = src.keyIndex;
-    key[0] = std::uint8_t(src.keyBlue), key[1] = std::uint8_t(src.keyGreen), key[2] = std::uint8_t(src.keyRed);
+    key[0] = std::uint8_t(src.keyBlue), key[1] = std::uint8_t(src.keyGreen),
+    key[2] = std::uint8_t(src.keyRed);
   }
   const int A = src.alpha;
   for (int py = 0; py < src.height; ++py) {
@@ -102,8 +107,11 @@ inline void ReferenceBlit(Surface& src, Surface& dst, std::optional<Rect> clip, 
         int out;
         if (alphaMode) {
           const int m = PixelAt(src, sx + vis, py)[0];
-          if (src.isText) out = A < 0 ? std::min(255, s[k] + Mul(d[k], m)) : std::min(255, Mul(d[k], m) + Mul(s[k], A));
-          else if (A < 0) out = Mul(s[k], 255 - m) + Mul(d[k], m);
+          if (src.isText)
+            out = A < 0 ? std::min(255, s[k] + Mul(d[k], m))
+                        : std::min(255, Mul(d[k], m) + Mul(s[k], A));
+          else if (A < 0)
+            out = Mul(s[k], 255 - m) + Mul(d[k], m);
           else {
             const int kk = Mul(255 - m, A);
             out = Mul(s[k], kk) + Mul(d[k], 255 - kk);

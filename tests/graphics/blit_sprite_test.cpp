@@ -22,12 +22,12 @@ TEST(BlitTable, EveryEntryIsTheTruncatedProduct) {
 // Modes × depth × alpha × cells × positions at and past every edge × clip rectangles.
 TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
   const Case cases[] = {
-      {TransparencyMode::kLeftUp, 24, false}, {TransparencyMode::kRightUp, 24, false},
-      {TransparencyMode::kKey, 24, false},    {TransparencyMode::kCopy, 24, false},
-      {TransparencyMode::kAlpha, 24, false},  {TransparencyMode::kAlpha, 24, true},
+      {TransparencyMode::kLeftUp, 24, false},      {TransparencyMode::kRightUp, 24, false},
+      {TransparencyMode::kKey, 24, false},         {TransparencyMode::kCopy, 24, false},
+      {TransparencyMode::kAlpha, 24, false},       {TransparencyMode::kAlpha, 24, true},
       {TransparencyMode::kAlpha, 24, false, true}, {TransparencyMode::kAlpha, 24, true, true},
-      {TransparencyMode::kLeftUp, 8, false},  {TransparencyMode::kRightUp, 8, false},
-      {TransparencyMode::kKey, 8, false},     {TransparencyMode::kCopy, 8, false},
+      {TransparencyMode::kLeftUp, 8, false},       {TransparencyMode::kRightUp, 8, false},
+      {TransparencyMode::kKey, 8, false},          {TransparencyMode::kCopy, 8, false},
   };
   const int alphas[] = {-1, 0, 1, 77, 128, 254, 255};
   const int cells[] = {0, 1, 2, 9};
@@ -142,11 +142,13 @@ TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
     const std::uint8_t* pw = w.pixels.data();
     std::vector<std::uint8_t> out(bytes), expected(bytes);
     BlendRowWeighted(pa, pw, pb, out.data(), bytes);
-    for (int i = 0; i < bytes; ++i) expected[i] = std::uint8_t(Mul(pa[i], pw[i]) + Mul(pb[i], 255 - pw[i]));
+    for (int i = 0; i < bytes; ++i)
+      expected[i] = std::uint8_t(Mul(pa[i], pw[i]) + Mul(pb[i], 255 - pw[i]));
     ASSERT_EQ(out, expected);
     for (int weight : {0, 1, 128, 254, 255}) {
       BlendRowConstant(pa, pb, out.data(), bytes, weight);
-      for (int i = 0; i < bytes; ++i) expected[i] = std::uint8_t(Mul(pa[i], weight) + Mul(pb[i], 255 - weight));
+      for (int i = 0; i < bytes; ++i)
+        expected[i] = std::uint8_t(Mul(pa[i], weight) + Mul(pb[i], 255 - weight));
       ASSERT_EQ(out, expected);
       for (int parity : {0, 1}) {
         std::vector<std::uint8_t> alt(bytes, 7), want(bytes, 7);
@@ -161,9 +163,10 @@ TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
 TEST(BlendRows, TintRowMatchesTheTableAtEveryLength) {
   for (int pixels : {0, 1, 5, 15, 16, 17, 33, 100}) {
     const Surface a = RandomSurface(pixels + 1, 1, 4, 24, {0, 0, 0}, 0);
-    for (const std::array<std::uint8_t, 3>& colour :
-         {std::array<std::uint8_t, 3>{0x99, 0x99, 0x99}, std::array<std::uint8_t, 3>{0, 128, 255}}) {
-      std::vector<std::uint8_t> row(a.pixels.begin(), a.pixels.begin() + pixels * 3), expected = row;
+    for (const std::array<std::uint8_t, 3>& colour : {std::array<std::uint8_t, 3>{0x99, 0x99, 0x99},
+                                                      std::array<std::uint8_t, 3>{0, 128, 255}}) {
+      std::vector<std::uint8_t> row(a.pixels.begin(), a.pixels.begin() + pixels * 3),
+          expected = row;
       for (int i = 0; i < pixels * 3; ++i) expected[i] = std::uint8_t(Mul(row[i], colour[i % 3]));
       TintRow(row.data(), pixels, colour.data());
       ASSERT_EQ(row, expected) << pixels;
@@ -178,7 +181,8 @@ namespace korv::test {
 namespace {
 
 // The mask rule written out: the blue byte of the mask weighs the pixel.
-std::vector<std::uint8_t> ReferenceMasked(const std::vector<std::uint8_t>& s, const std::vector<std::uint8_t>& m,
+std::vector<std::uint8_t> ReferenceMasked(const std::vector<std::uint8_t>& s,
+                                          const std::vector<std::uint8_t>& m,
                                           std::vector<std::uint8_t> d, int alpha) {
   for (std::size_t i = 0; i + 2 < d.size(); i += 3)
     for (int c = 0; c < 3; ++c) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "graphics/blit.h"
 #include "graphics/blit_reference.h"
@@ -18,8 +18,10 @@ void ReferenceTransformed(Surface& src, Surface& dst, int x, int y, int sx, int 
   const int L = std::max(0, x - r), R = std::min(x + r, dst.width);
   const int T = std::max(0, y - r), B = std::min(y + r, dst.height);
   const double th = -(angle % 360) * 0.017453292519943278;
-  const long long du = (long long)(std::cos(th) * 100 / sx * 65536), dv = (long long)(-std::sin(th) * 100 / sy * 65536);
-  const long long eu = (long long)(std::sin(th) * 100 / sx * 65536), ev = (long long)(std::cos(th) * 100 / sy * 65536);
+  const long long du = (long long)(std::cos(th) * 100 / sx * 65536),
+                  dv = (long long)(-std::sin(th) * 100 / sy * 65536);
+  const long long eu = (long long)(std::sin(th) * 100 / sx * 65536),
+                  ev = (long long)(std::cos(th) * 100 / sy * 65536);
   const int A = src.alpha >= 255 ? -1 : src.alpha;
   const std::uint8_t* topRow = src.RowFromTop(0);
   std::uint8_t key[3] = {topRow[0], topRow[1], topRow[2]};
@@ -28,8 +30,10 @@ void ReferenceTransformed(Surface& src, Surface& dst, int x, int y, int sx, int 
     std::uint8_t last[3];
     bool lastDrawn = false;
     for (int col = L; col < R; ++col) {
-      const long long u = (long long)(cw / 2) * 65536 + (long long)(L - x) * du + (long long)(T - y) * eu + (col - L) * du + (row - T) * eu;
-      const long long v = (long long)(L - x) * dv + (long long)(T - y) * ev + (long long)(h / 2) * 65536 + (col - L) * dv + (row - T) * ev;
+      const long long u = (long long)(cw / 2) * 65536 + (long long)(L - x) * du +
+                          (long long)(T - y) * eu + (col - L) * du + (row - T) * eu;
+      const long long v = (long long)(L - x) * dv + (long long)(T - y) * ev +
+                          (long long)(h / 2) * 65536 + (col - L) * dv + (row - T) * ev;
       if (u < 0 || u >= (long long)cw * 65536 || v < 0 || v >= (long long)h * 65536) continue;
       std::uint8_t* d = dst.RowFromTop(row) + col * 3;
       if (u >> 16 == lastU && v >> 16 == lastV) {
@@ -39,11 +43,14 @@ void ReferenceTransformed(Surface& src, Surface& dst, int x, int y, int sx, int 
       lastU = u >> 16, lastV = v >> 16;
       lastDrawn = false;
       const std::uint8_t* s = PixelAt(src, int(src.cell * cellW + lastU), int(lastV));
-      if (src.transparency == TransparencyMode::kLeftUp && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+      if (src.transparency == TransparencyMode::kLeftUp && s[0] == key[0] && s[1] == key[1] &&
+          s[2] == key[2])
+        continue;
       for (int k = 0; k < 3; ++k) {
         if (alphaMode) {
           const int m = s[cw * 3];
-          if (A < 0) d[k] = std::uint8_t(Mul(s[k], 255 - m) + Mul(d[k], m));
+          if (A < 0)
+            d[k] = std::uint8_t(Mul(s[k], 255 - m) + Mul(d[k], m));
           else {
             const int kk = Mul(255 - m, A);
             d[k] = std::uint8_t(Mul(s[k], kk) + Mul(d[k], 255 - kk));
@@ -59,10 +66,12 @@ void ReferenceTransformed(Surface& src, Surface& dst, int x, int y, int sx, int 
 }
 
 TEST(BlitSpriteTransformed, MatchesTheReferenceOverScalesAnglesAndEdges) {
-  const TransparencyMode modes[] = {TransparencyMode::kCopy, TransparencyMode::kLeftUp, TransparencyMode::kAlpha};
+  const TransparencyMode modes[] = {TransparencyMode::kCopy, TransparencyMode::kLeftUp,
+                                    TransparencyMode::kAlpha};
   int compared = 0;
   for (TransparencyMode mode : modes) {
-    Surface source = RandomSurface(mode == TransparencyMode::kAlpha ? 40 : 20, 15, 5 + int(mode), 24, {9, 8, 7}, 3);
+    Surface source = RandomSurface(mode == TransparencyMode::kAlpha ? 40 : 20, 15, 5 + int(mode),
+                                   24, {9, 8, 7}, 3);
     source.transparency = mode;
     source.cellCount = 2;
     const Surface background = RandomSurface(50, 40, 77, 24, {0, 0, 0}, 0);
@@ -76,7 +85,8 @@ TEST(BlitSpriteTransformed, MatchesTheReferenceOverScalesAnglesAndEdges) {
             a.cell = b.cell = 1;
             ReferenceTransformed(a, expected, x, y, scale, scale * 2 / 3 + 10, angle);
             BlitSpriteTransformed(b, actual, x, y, scale, scale * 2 / 3 + 10, angle);
-            ASSERT_TRUE(SamePixels(expected, actual)) << int(mode) << " " << alpha << " " << angle << " " << scale << " " << x << "," << y;
+            ASSERT_TRUE(SamePixels(expected, actual)) << int(mode) << " " << alpha << " " << angle
+                                                      << " " << scale << " " << x << "," << y;
             ++compared;
           }
   }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "graphics/cursor_file.h"
 #include "graphics/stage_game.h"
@@ -15,8 +15,8 @@ void Put32(std::string& s, std::uint32_t v) { Put16(s, v & 0xFFFF), Put16(s, v >
 
 struct CursorSpec {
   int width = 4, height = 3, bits = 32, hotX = 1, hotY = 2;
-  std::vector<std::uint32_t> palette;                 // for 1, 4 and 8 bits
-  std::function<std::uint32_t(int, int)> value;       // index, or alpha << 24 | red << 16 | …
+  std::vector<std::uint32_t> palette;            // for 1, 4 and 8 bits
+  std::function<std::uint32_t(int, int)> value;  // index, or alpha << 24 | red << 16 | …
   std::function<bool(int, int)> clear = [](int, int) { return false; };  // mask bit
   bool withMask = true;
 };
@@ -36,7 +36,8 @@ std::string EncodeCursor(const CursorSpec& c) {
       if (c.bits == 1) row[x >> 3] = char(row[x >> 3] | v << (7 - (x & 7)));
       if (c.bits == 4) row[x >> 1] = char(row[x >> 1] | v << ((x & 1) ? 0 : 4));
       if (c.bits == 8) row[x] = char(v);
-      for (int k = 0; k < c.bits / 8 && c.bits >= 24; ++k) row[x * (c.bits / 8) + k] = char(v >> (8 * k));
+      for (int k = 0; k < c.bits / 8 && c.bits >= 24; ++k)
+        row[x * (c.bits / 8) + k] = char(v >> (8 * k));
     }
     dib += row;
   }
@@ -49,7 +50,8 @@ std::string EncodeCursor(const CursorSpec& c) {
   std::string file;
   Put16(file, 0), Put16(file, 2), Put16(file, 1);
   file += char(c.width), file += char(c.height), file += '\0', file += '\0';
-  Put16(file, c.hotX), Put16(file, c.hotY), Put32(file, static_cast<std::uint32_t>(dib.size())), Put32(file, 22);
+  Put16(file, c.hotX), Put16(file, c.hotY), Put32(file, static_cast<std::uint32_t>(dib.size())),
+      Put32(file, 22);
   return file + dib;
 }
 
@@ -62,7 +64,9 @@ std::uint32_t ColourOf(const CursorImage& c, int x, int y) {
   const std::uint8_t* p = &c.colour[std::size_t(c.stride) * (c.height - 1 - y) + x * 3];
   return p[2] << 16 | p[1] << 8 | p[0];
 }
-int OpacityOf(const CursorImage& c, int x, int y) { return c.opacity[std::size_t(c.width) * (c.height - 1 - y) + x]; }
+int OpacityOf(const CursorImage& c, int x, int y) {
+  return c.opacity[std::size_t(c.width) * (c.height - 1 - y) + x];
+}
 
 TEST(CursorFile, ReadsEveryDepthWithItsMask) {
   const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
@@ -85,7 +89,8 @@ TEST(CursorFile, ReadsEveryDepthWithItsMask) {
       for (int x = 0; x < 9; ++x) {
         const std::uint32_t want = bits <= 8 ? palette[(x + y) % colours] : spec.value(x, y);
         EXPECT_EQ(ColourOf(*image, x, y), want) << bits << " " << x << "," << y;
-        EXPECT_EQ(OpacityOf(*image, x, y), spec.clear(x, y) ? 0 : 255) << bits << " " << x << "," << y;
+        EXPECT_EQ(OpacityOf(*image, x, y), spec.clear(x, y) ? 0 : 255)
+            << bits << " " << x << "," << y;
       }
   }
 }
@@ -126,10 +131,13 @@ TEST(MousecursorCommand, SetsTheCursorAndRecordsIt) {
   spec.value = [](int, int) { return 0xFF00FF00u; };
   folder.WriteBytes("hand.cur", EncodeCursor(spec));
   folder.WriteBytes("junk.cur", "cursor");
-  folder.WriteText("0.txt", Script320("", "mousecursor \"HAND.cur\"\nmousecursor off\nmousecursor \"junk.cur\""));
+  folder.WriteText(
+      "0.txt",
+      Script320("", "mousecursor \"HAND.cur\"\nmousecursor off\nmousecursor \"junk.cur\""));
   const StageRun run = RunStageGame(folder);
   EXPECT_EQ(run.status, 0) << run.transcript;
-  EXPECT_NE(run.transcript.find("cursor: HAND.cur\ncursor: default\ncursor: default\n"), std::string::npos)
+  EXPECT_NE(run.transcript.find("cursor: HAND.cur\ncursor: default\ncursor: default\n"),
+            std::string::npos)
       << run.transcript;
 }
 

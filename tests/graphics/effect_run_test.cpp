@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "graphics/blit_reference.h"
 #include "graphics/bmp_writer.h"
-#include "graphics/effects.h"
 #include "graphics/effect_steps.h"
+#include "graphics/effects.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/stage.h"
 #include "support/script_fixture.h"
@@ -23,7 +23,8 @@ class EffectRun : public testing::Test {
     engine().stage.displayFrame = RandomSurface(64, 48, 1, 24, {0, 0, 0}, 0);
     engine().stage.workFrame = RandomSurface(64, 48, 2, 24, {0, 0, 0}, 0);
     Surface mask = RandomSurface(16, 16, 3, 24, {0, 0, 0}, 0);
-    std::ofstream(fixture_.nullPlatform().gameFolder() / "mask.bmp", std::ios::binary) << EncodeBmpFile(mask);
+    std::ofstream(fixture_.nullPlatform().gameFolder() / "mask.bmp", std::ios::binary)
+        << EncodeBmpFile(mask);
   }
   Engine& engine() { return fixture_.engine(); }
   std::uint32_t Now() { return fixture_.nullPlatform().clock().now; }
@@ -35,7 +36,8 @@ class EffectRun : public testing::Test {
 TEST_F(EffectRun, EveryKindEndsWithTheNewPictureInItsRectangle) {
   const Surface work = engine().stage.workFrame;
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18}) {
-    for (const std::optional<Rect>& rect : {std::optional<Rect>{}, std::optional<Rect>{Rect{3, 4, 31, 41}}}) {
+    for (const std::optional<Rect>& rect :
+         {std::optional<Rect>{}, std::optional<Rect>{Rect{3, 4, 31, 41}}}) {
       const Surface old = RandomSurface(64, 48, 100 + kind, 24, {0, 0, 0}, 0);
       engine().stage.displayFrame = old;
       engine().stage.dirty = Rect{1, 1, 6, 6};
@@ -169,7 +171,8 @@ TEST_F(EffectRun, ShakesTakeTheirTimeAndEndOnTheDisplayFrame) {
   EXPECT_EQ(Now() - start, 640u);  // 2 cycles of 16 positions, 20 ms each
   fixture_.SetScript("270");
   cmd_flushout(engine());
-  EXPECT_EQ(engine().stage.displayFrame.pixels, std::vector<std::uint8_t>(engine().stage.displayFrame.pixels.size(), 255));
+  EXPECT_EQ(engine().stage.displayFrame.pixels,
+            std::vector<std::uint8_t>(engine().stage.displayFrame.pixels.size(), 255));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
+#include "graphics/effect_steps.h"
+
 #include <gtest/gtest.h>
 
 #include "graphics/blit_reference.h"
-#include "graphics/effect_steps.h"
 
 namespace korv::test {
 namespace {
 
-const Rect kRects[] = {{0, 0, 64, 48}, {5, 3, 41, 21}, {0, 0, 1, 1}, {63, 47, 64, 48}, {10, 0, 12, 48}};
+const Rect kRects[] = {
+    {0, 0, 64, 48}, {5, 3, 41, 21}, {0, 0, 1, 1}, {63, 47, 64, 48}, {10, 0, 12, 48}};
 
 TEST(EffectSteps, CrossFadeStepMatchesThePlainBlend) {
   const Surface display = RandomSurface(64, 48, 1, 24, {0, 0, 0}, 0);
@@ -18,7 +20,8 @@ TEST(EffectSteps, CrossFadeStepMatchesThePlainBlend) {
         for (int y = r.top; y < r.bottom; ++y)
           for (int i = parity; i < (r.right - r.left) * 3; i += 2) {
             const int at = r.left * 3 + i;
-            expected.RowFromTop(y)[at] = std::uint8_t(Mul(a, work.RowFromTop(y)[at]) + Mul(255 - a, display.RowFromTop(y)[at]));
+            expected.RowFromTop(y)[at] = std::uint8_t(Mul(a, work.RowFromTop(y)[at]) +
+                                                      Mul(255 - a, display.RowFromTop(y)[at]));
           }
         CrossFadeStep(display, work, actual, r, a, parity);
         ASSERT_TRUE(SamePixels(expected, actual)) << a << " " << parity;
@@ -96,7 +99,8 @@ TEST(EffectSteps, MaskTilesRepeatFromTheTopLeft) {
   TileMask(mask, target);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
-      ASSERT_TRUE(std::equal(PixelAt(target, x, y), PixelAt(target, x, y) + 3, PixelAt(mask, x % 10, y % 7)));
+      ASSERT_TRUE(std::equal(PixelAt(target, x, y), PixelAt(target, x, y) + 3,
+                             PixelAt(mask, x % 10, y % 7)));
   EXPECT_EQ(mask.transparency, TransparencyMode::kLeftUp);
 }
 

@@ -1,8 +1,8 @@
 // A game whose pictures come only from archives made by the packer shows the same frames as
 // the same game with plain files.
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "archive/pack.h"
 #include "graphics/picture_fixtures.h"
@@ -52,11 +52,13 @@ TEST(ImageArchiveGame, ArchivedPicturesShowTheSameFrames) {
   plain.WriteBytes("cg/chr.bmp", BmpBytes(character));
   packed.WriteText("0.txt", withArchives(true));
   const std::string chr = BmpBytes(character);
-  packed.WriteBytes("arc.kpa",
-                    BuildKpaArchive({PackedEntry{"cg\\back.bmp", 1, EncodeSpbPicture(background), 0},
-                                     PackedEntry{"cg\\chr.bmp", 2,
-                                                 EncodeLzss({reinterpret_cast<const std::uint8_t*>(chr.data()), chr.size()}),
-                                                 static_cast<std::uint32_t>(chr.size())}}));
+  packed.WriteBytes(
+      "arc.kpa",
+      BuildKpaArchive(
+          {PackedEntry{"cg\\back.bmp", 1, EncodeSpbPicture(background), 0},
+           PackedEntry{"cg\\chr.bmp", 2,
+                       EncodeLzss({reinterpret_cast<const std::uint8_t*>(chr.data()), chr.size()}),
+                       static_cast<std::uint32_t>(chr.size())}}));
   const Frame a = RunAndCapture(plain), b = RunAndCapture(packed);
   EXPECT_EQ(a.status, 0) << a.transcript;
   EXPECT_EQ(b.status, 0) << b.transcript;

@@ -1,9 +1,10 @@
 // LoadTaggedImage over files the tests write: every depth of bitmap, JPEG, PNG, the options
 // of the tag, filters, masks, the missing-picture rule and the JPEG fallback.
+#include "graphics/image_loader.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/archive_fixture.h"
-#include "graphics/image_loader.h"
 #include "platform/jpeg_writer.h"
 #include "platform/png_writer.h"
 #include "script/variables.h"
@@ -24,11 +25,13 @@ class Loader : public ArchiveFixture {
 Surface PalettedPicture(int width, int height, int bits) {
   Surface s;
   MakeBlankSurface(s, width, height, bits);
-  for (std::size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  for (std::size_t i = 0; i < s.pixels.size(); ++i)
+    s.pixels[i] = static_cast<std::uint8_t>(i * 37 + 5);
   if (bits <= 8)
     for (int i = 0; i < (1 << bits); ++i)
-      s.palette.insert(s.palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2),
-                                         static_cast<std::uint8_t>(i * 3), 0});
+      s.palette.insert(s.palette.end(),
+                       {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2),
+                        static_cast<std::uint8_t>(i * 3), 0});
   return s;
 }
 
@@ -59,7 +62,8 @@ TEST_F(Loader, DamagedPicturesFailWithTheLoadError) {
   const std::string whole = BmpBytes(Pattern(6, 4));
   std::string huge = whole;
   huge[18] = huge[19] = huge[20] = '\x7F';  // width 0x7F7F7F…
-  for (const std::string& bytes : {whole.substr(0, 60), whole.substr(0, 20), huge, std::string("BM")}) {
+  for (const std::string& bytes :
+       {whole.substr(0, 60), whole.substr(0, 20), huge, std::string("BM")}) {
     Write("bad.bmp", bytes);
     EXPECT_EQ(LoadError("bad.bmp"), Fault("错误", "读取失败！"));
   }
@@ -73,7 +77,9 @@ TEST_F(Loader, JpegAndPngByExtensionOrContent) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 16; ++x) {
         std::uint8_t* p = s.RowFromTop(y) + x * 3;
-        p[0] = 40; p[1] = 120; p[2] = 200;
+        p[0] = 40;
+        p[1] = 120;
+        p[2] = 200;
       }
     return s;
   }();
@@ -84,7 +90,8 @@ TEST_F(Loader, JpegAndPngByExtensionOrContent) {
     ASSERT_TRUE(Load(s, name)) << name;
     EXPECT_EQ(s.bitsPerPixel, 24);
     ASSERT_EQ(std::pair(s.width, s.height), std::pair(16, 8));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(PixelColour(s, 5, 3)[c], PixelColour(flat, 5, 3)[c], 2) << name;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(PixelColour(s, 5, 3)[c], PixelColour(flat, 5, 3)[c], 2) << name;
   }
   const Surface pattern = Pattern(5, 3);
   ASSERT_TRUE(WritePng(nullPlatform().gameFolder() / "p.BMP", pattern.View()));
@@ -111,7 +118,8 @@ TEST_F(Loader, PngTransparencyBecomesColourAndMaskHalvesPerCell) {
       for (int x = 0; x < 2; ++x) {
         EXPECT_EQ(PixelColour(a, cell * 4 + x, y), PixelColour(colour, cell * 2 + x, y));
         const std::uint8_t mask = static_cast<std::uint8_t>(255 - alpha[y * 4 + cell * 2 + x]);
-        EXPECT_EQ(PixelColour(a, cell * 4 + 2 + x, y), (std::array<std::uint8_t, 3>{mask, mask, mask}));
+        EXPECT_EQ(PixelColour(a, cell * 4 + 2 + x, y),
+                  (std::array<std::uint8_t, 3>{mask, mask, mask}));
       }
 }
 
@@ -198,7 +206,8 @@ TEST_F(Loader, MaskFilesMergeIntoTheAlphaLayoutAndReloadEveryTime) {
   s.pixels[0] = 1;
   ASSERT_TRUE(Load(s, ":mm.bmp;p.bmp"));
   EXPECT_EQ(PixelColour(s, 0, 1), PixelColour(picture, 0, 1));
-  EXPECT_EQ(LoadError(":mm.bmp/2,0,0;p.bmp"), Fault("错误", "图档指定Tag:m文件名称不支援多画格图档。"));
+  EXPECT_EQ(LoadError(":mm.bmp/2,0,0;p.bmp"),
+            Fault("错误", "图档指定Tag:m文件名称不支援多画格图档。"));
 }
 
 TEST_F(Loader, MissingPictures) {
@@ -245,9 +254,10 @@ TEST_F(Loader, ArchivedPicturesEqualPlainOnes) {
   const Surface a = Noise(33, 17, 1), b = Pattern(20, 10, 4);
   const std::string jpeg = EncodeJpeg(Noise(16, 16, 3).View(), 85);
   const Surface eight = PalettedPicture(9, 3, 8);
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"bg\\a.bmp", BmpBytes(a)}, {"bg\\b.bmp", BmpBytes(b)}, {"c.jpg", jpeg},
-      {"e.bmp", BmpBytes(eight)}};
+  const std::vector<std::pair<std::string, std::string>> files = {{"bg\\a.bmp", BmpBytes(a)},
+                                                                  {"bg\\b.bmp", BmpBytes(b)},
+                                                                  {"c.jpg", jpeg},
+                                                                  {"e.bmp", BmpBytes(eight)}};
   const char* tags[] = {":c;bg\\a.bmp", "<b300>:a/2,50,0;BG/B.BMP", ":c;c.jpg", ":c;e.bmp"};
   std::vector<Surface> plain(4), packed(4);
   for (const auto& [name, bytes] : files) {

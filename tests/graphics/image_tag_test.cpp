@@ -1,7 +1,8 @@
 // The image tag grammar: what each form sets, and the forms refused as malformed.
+#include "graphics/image_tag.h"
+
 #include <gtest/gtest.h>
 
-#include "graphics/image_tag.h"
 #include "support/script_fixture.h"
 
 namespace korv::test {
@@ -85,10 +86,9 @@ TEST(ImageTag, TextPictures) {
 TEST(ImageTag, MalformedTagsStopTheScript) {
   const CaughtError tagError = Fault("Tag错误", "Tag的指定似乎不对。");
   const char* bad[] = {
-      "<x>a.bmp",        "<r10>a.bmp",     "<rgb1,2>a.bmp",  "<rgb1 2 3>a.bmp",
-      ":c/2;a.bmp",      ":c/2,100;a.bmp", ":c/2,<100>,0;a", ":c/2,<100 200,0;a",
-      ":c/3,<1 2>,0;a",  ":c",             ":c/2,100,0",     ":s/1,2;#ffffffx",
-      ":s/1,2,3#ffffff", ":#12345;a.bmp",
+      "<x>a.bmp",       "<r10>a.bmp",      "<rgb1,2>a.bmp",     "<rgb1 2 3>a.bmp", ":c/2;a.bmp",
+      ":c/2,100;a.bmp", ":c/2,<100>,0;a",  ":c/2,<100 200,0;a", ":c/3,<1 2>,0;a",  ":c",
+      ":c/2,100,0",     ":s/1,2;#ffffffx", ":s/1,2,3#ffffff",   ":#12345;a.bmp",
   };
   for (const char* tag : bad) {
     ScriptFixture fixture;

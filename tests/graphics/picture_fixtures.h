@@ -41,7 +41,8 @@ inline std::array<std::uint8_t, 3> PixelColour(const Surface& s, int x, int y) {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string BmpBytes(const Surface& s) { return EncodeBmpFile(s); }
@@ -93,7 +94,8 @@ inline std::string RgbaPng(const Surface& colour, const std::vector<std::uint8_t
   }
   z += be32((b << 16) | a);
   std::string header = be32(static_cast<std::uint32_t>(colour.width)) +
-                       be32(static_cast<std::uint32_t>(colour.height)) + std::string("\x08\x06\x00\x00\x00", 5);
+                       be32(static_cast<std::uint32_t>(colour.height)) +
+                       std::string("\x08\x06\x00\x00\x00", 5);
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", z) +
          chunk("IEND", "");
 }

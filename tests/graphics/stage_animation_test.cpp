@@ -27,9 +27,12 @@ Surface Animated(AnimationMode mode, int interval) {
 
 TEST(StageAnimation, LoopOnceBounceAndPerCellTimes) {
   const std::vector<unsigned> ticks = {101, 202, 303, 404, 505, 606, 707};
-  EXPECT_EQ(CellsOver(Animated(AnimationMode::kLoop, 100), ticks), (std::vector<int>{1, 2, 0, 1, 2, 0, 1}));
-  EXPECT_EQ(CellsOver(Animated(AnimationMode::kOnce, 100), ticks), (std::vector<int>{1, 2, 2, 2, 2, 2, 2}));
-  EXPECT_EQ(CellsOver(Animated(AnimationMode::kBounce, 100), ticks), (std::vector<int>{1, 2, 1, 0, 1, 2, 1}));
+  EXPECT_EQ(CellsOver(Animated(AnimationMode::kLoop, 100), ticks),
+            (std::vector<int>{1, 2, 0, 1, 2, 0, 1}));
+  EXPECT_EQ(CellsOver(Animated(AnimationMode::kOnce, 100), ticks),
+            (std::vector<int>{1, 2, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(CellsOver(Animated(AnimationMode::kBounce, 100), ticks),
+            (std::vector<int>{1, 2, 1, 0, 1, 2, 1}));
   Surface listed = Animated(AnimationMode::kLoop, -1);
   listed.cellIntervals = {10, 500, 20};
   EXPECT_EQ(CellsOver(listed, {11, 100, 512, 530, 541}), (std::vector<int>{1, 1, 2, 2, 0}));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "graphics/graphics_commands.h"
 #include "graphics/stage.h"
@@ -14,7 +14,9 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kW
 
 // A 10×10 red square on a magenta (top-left key) field, 20×20.
 Surface KeyedSquare(std::uint32_t colour) {
-  return MakePicture(20, 20, [&](int x, int y) { return x >= 5 && x < 15 && y >= 5 && y < 15 ? colour : 0xFF00FF; });
+  return MakePicture(20, 20, [&](int x, int y) {
+    return x >= 5 && x < 15 && y >= 5 && y < 15 ? colour : 0xFF00FF;
+  });
 }
 
 TEST(StageCommands, BgColoursAndCentredPictures) {
@@ -49,14 +51,14 @@ ld r,":c;chara.bmp",0
 print 1)"));
   const StageRun run = RunStageGame(folder);
   ASSERT_EQ(run.status, 0) << run.transcript;
-  EXPECT_EQ(ColourAt(run.window, 0, 0), kWhite);       // the key colour is transparent
-  EXPECT_EQ(ColourAt(run.window, 12, 12), kRed);       // 10 over 20
+  EXPECT_EQ(ColourAt(run.window, 0, 0), kWhite);  // the key colour is transparent
+  EXPECT_EQ(ColourAt(run.window, 12, 12), kRed);  // 10 over 20
   EXPECT_EQ(ColourAt(run.window, 18, 18), kBlue);
   // Centre character: x = 160 − 20, y = 240 − 60.
   EXPECT_EQ(ColourAt(run.window, 140, 180), kGreen);
   EXPECT_EQ(ColourAt(run.window, 139, 180), kWhite);
-  EXPECT_EQ(ColourAt(run.window, 152, 192), kGreen);   // sprite 600 under the character
-  EXPECT_EQ(ColourAt(run.window, 157, 210), kBlue);    // sprite 400 over the character
+  EXPECT_EQ(ColourAt(run.window, 152, 192), kGreen);  // sprite 600 under the character
+  EXPECT_EQ(ColourAt(run.window, 157, 210), kBlue);   // sprite 400 over the character
 }
 
 TEST(StageCommands, HumanorderFirstLetterOnTopAndUnnamedHidden) {
@@ -76,17 +78,20 @@ humanorder "rl",1)"));
   GameFolder plain;
   WriteBmp(plain, "a.bmp", MakePicture(200, 100, [](int, int) { return kRed; }));
   WriteBmp(plain, "b.bmp", MakePicture(200, 100, [](int, int) { return kBlue; }));
-  plain.WriteText("0.txt", Script320("humanpos 100,150,200\n", "bg white,1\nld l,\":c;b.bmp\",0\nld r,\":c;a.bmp\",1"));
+  plain.WriteText("0.txt", Script320("humanpos 100,150,200\n",
+                                     "bg white,1\nld l,\":c;b.bmp\",0\nld r,\":c;a.bmp\",1"));
   EXPECT_EQ(ColourAt(RunStageGame(plain).window, 150, 200), kRed);
 }
 
 TEST(StageCommands, EffectZeroKeepsTheDirtyRectangleForTheNextPrint) {
   GameFolder folder;
   WriteBmp(folder, "red.bmp", KeyedSquare(kRed));
-  folder.WriteText("0.txt", Script320("", "bg white,1\nlsp 1,\":l;red.bmp\",100,100\nprint 0\nmov %1,1\nend"));
+  folder.WriteText(
+      "0.txt", Script320("", "bg white,1\nlsp 1,\":l;red.bmp\",100,100\nprint 0\nmov %1,1\nend"));
   const StageRun before = RunStageGame(folder);
   EXPECT_EQ(ColourAt(before.window, 110, 110), kWhite);
-  folder.WriteText("0.txt", Script320("", "bg white,1\nlsp 1,\":l;red.bmp\",100,100\nprint 0\nprint 1"));
+  folder.WriteText("0.txt",
+                   Script320("", "bg white,1\nlsp 1,\":l;red.bmp\",100,100\nprint 0\nprint 1"));
   EXPECT_EQ(ColourAt(RunStageGame(folder).window, 110, 110), kRed);
 }
 
@@ -96,8 +101,8 @@ TEST(StageCommands, NegativeAndMonochrome) {
     folder.WriteText("0.txt", Script320("", "bg \"#204060\",1\n" + filters + "print 1"));
     return ColourAt(RunStageGame(folder).window, 3, 3);
   };
-  const int g = (0x20 + 0x40 + 0x60) / 3;               // grey of the picture
-  const int gn = (0xDF + 0xBF + 0x9F) / 3;              // grey of its negative
+  const int g = (0x20 + 0x40 + 0x60) / 3;   // grey of the picture
+  const int gn = (0xDF + 0xBF + 0x9F) / 3;  // grey of its negative
   EXPECT_EQ(runWith("nega 1\n"), 0xDFBF9Fu);
   EXPECT_EQ(runWith("monocro #ff0000\n"), std::uint32_t(g * 255 / 255) << 16);
   EXPECT_EQ(runWith("nega 1\nmonocro #ff0000\n"), std::uint32_t(gn) << 16);
@@ -107,7 +112,9 @@ TEST(StageCommands, NegativeAndMonochrome) {
 
 TEST(StageCommands, MoveAlphaCellAndQueries) {
   GameFolder folder;
-  WriteBmp(folder, "cells.bmp", MakePicture(30, 10, [](int x, int) { return x < 10 ? kRed : x < 20 ? kGreen : kBlue; }));
+  WriteBmp(folder, "cells.bmp", MakePicture(30, 10, [](int x, int) {
+             return x < 10 ? kRed : x < 20 ? kGreen : kBlue;
+           }));
   folder.WriteText("0.txt", Script320("", R"(bg black,1
 lsp 5,":c/3,0,3;cells.bmp",0,0
 cell 5,9
@@ -146,7 +153,8 @@ TEST(StageCommands, FaultsStopWithTheirMessages) {
       {"amsp 8,1,1", "错误", "使用了没有定义的Sprite8。"},
       {"lsp 1000,\"x.bmp\",0,0", "错误", "Sprite编号1000超出范围（0～999）。"},
       {"vsp -2,1", "错误", "Sprite编号-2超出范围（0～999）。"},
-      {"monocro red", "语法错误", "monocro命令的下面是指定色彩#rrggbb或用off解除单色照片效果指定。"},
+      {"monocro red", "语法错误",
+       "monocro命令的下面是指定色彩#rrggbb或用off解除单色照片效果指定。"},
       {"getspmode 3,1", "语法错误", "getspmode的第一自变量为数字变量。"},
       {"getspsize 1,2,%2", "语法错误", "getspsize的第二自变量为数字变量。"},
       {"getspsize 1,%1,2", "语法错误", "getspsize的第三自变量为数字变量。"},
@@ -169,15 +177,21 @@ TEST(StageCommands, FaultsStopWithTheirMessages) {
     folder.WriteText("0.txt", Script320("", std::string("bg white,1\n") + c.line));
     const StageRun run = RunStageGame(folder);
     EXPECT_EQ(run.status, 1) << c.line;
-    EXPECT_NE(run.transcript.find(std::string("error: ") + c.caption + ": " + c.message), std::string::npos)
-        << c.line << "\n" << run.transcript;
+    EXPECT_NE(run.transcript.find(std::string("error: ") + c.caption + ": " + c.message),
+              std::string::npos)
+        << c.line << "\n"
+        << run.transcript;
   }
 }
 
 TEST(StageCommands, BadPositionLettersOnlyRunTheEffect) {
   GameFolder folder;
   WriteBmp(folder, "a.bmp", MakePicture(20, 20, [](int, int) { return kRed; }));
-  folder.WriteText("0.txt", Script320("", "bg white,1\nld x,\":c;a.bmp\",1\ncl q,1\ntal z,100,1\nvsp 3,1\nspreload 4\ncell 6,2"));
+  folder.WriteText(
+      "0.txt",
+      Script320(
+          "",
+          "bg white,1\nld x,\":c;a.bmp\",1\ncl q,1\ntal z,100,1\nvsp 3,1\nspreload 4\ncell 6,2"));
   const StageRun run = RunStageGame(folder);
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(ColourAt(run.window, 160, 230), kWhite);
@@ -185,8 +199,11 @@ TEST(StageCommands, BadPositionLettersOnlyRunTheEffect) {
 
 TEST(StageCommands, GradationRecoloursKeyPixelsTopToBottom) {
   GameFolder folder;
-  WriteBmp(folder, "g.bmp", MakePicture(4, 5, [](int x, int) { return x == 1 ? 0x00FF00u : 0x000000u; }));
-  folder.WriteText("0.txt", Script320("", "bg white,1\nlsp 2,\":c;g.bmp\",0,0\nsp_rgb_gradation 2,255,0,0,0,0,255,0,255,0,0\nprint 1"));
+  WriteBmp(folder, "g.bmp",
+           MakePicture(4, 5, [](int x, int) { return x == 1 ? 0x00FF00u : 0x000000u; }));
+  folder.WriteText("0.txt", Script320("",
+                                      "bg white,1\nlsp 2,\":c;g.bmp\",0,0\nsp_rgb_gradation "
+                                      "2,255,0,0,0,0,255,0,255,0,0\nprint 1"));
   const StageRun run = RunStageGame(folder);
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(ColourAt(run.window, 1, 0), 0xFF0000u);
@@ -223,7 +240,9 @@ print 1)"));
 TEST(StageCommands, MousecursorTakesAFileOrOff) {
   GameFolder folder;
   folder.WriteBytes("hand.cur", "cursor");
-  folder.WriteText("0.txt", Script320("", "mousecursor \"hand.cur\"\nmousecursor off\nmousecursor \"hand.cur\""));
+  folder.WriteText(
+      "0.txt",
+      Script320("", "mousecursor \"hand.cur\"\nmousecursor off\nmousecursor \"hand.cur\""));
   EXPECT_EQ(RunStageGame(folder).status, 0);
 }
 

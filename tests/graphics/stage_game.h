@@ -39,7 +39,8 @@ inline StageRun RunStageGame(const GameFolder& folder, const std::string& input 
   const FrameView frame = backend.HeldFrame();
   MakeBlankSurface(run.window, frame.width, frame.height, 24);
   if (frame.pixels != nullptr)
-    std::copy(frame.pixels, frame.pixels + std::size_t(frame.stride) * frame.height, run.window.pixels.begin());
+    std::copy(frame.pixels, frame.pixels + std::size_t(frame.stride) * frame.height,
+              run.window.pixels.begin());
   run.elapsedMs = backend.ElapsedMs();
   return run;
 }

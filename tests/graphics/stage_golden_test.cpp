@@ -2,12 +2,12 @@
 // the window is taken before every effect starts and at the end, then compared byte for
 // byte with the stored PNGs. A mismatch writes NNNN.actual.png beside the expected frame;
 // KORV_REFRESH_FRAMES=1 rewrites the expected frames (on purpose, never in CI).
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "core/startup.h"
 #include "platform/headless/headless_backend.h"
@@ -45,7 +45,8 @@ class FrameTaker : public Transcript {
     const FrameView view = backend_.HeldFrame();
     if (view.pixels == nullptr) return;
     Frame frame{view.width, view.height, view.stride,
-                std::vector<std::uint8_t>(view.pixels, view.pixels + std::size_t(view.stride) * view.height)};
+                std::vector<std::uint8_t>(view.pixels,
+                                          view.pixels + std::size_t(view.stride) * view.height)};
     frames.push_back(std::move(frame));
   }
   Transcript& next_;
@@ -63,7 +64,8 @@ std::vector<Frame> RunForFrames(const fs::path& folder) {
   HeadlessBackend backend(options);
   Platform& base = backend.platform();
   FrameTaker taker(base.transcript, backend);
-  Platform platform{base.window, base.clock, base.dialogs, taker, base.files, base.audio, base.processes};
+  Platform platform{base.window, base.clock, base.dialogs,  taker,
+                    base.files,  base.audio, base.processes};
   RunGame(platform, {});
   return std::move(taker.frames);
 }

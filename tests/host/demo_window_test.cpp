@@ -2,9 +2,6 @@
 // photographed: the picture must be the frame the headless run writes at the same wait.
 // The one allowed difference is the animated wait cursor, which the headless frame shows
 // before its first cell is drawn.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/picture_decoders.h"
 #include "support/game_run.h"
@@ -70,7 +70,8 @@ Rgb ReadFrame(const fs::path& path) {
 }
 
 TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
-  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl"})
+  for (const char* tool :
+       {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
   const korv::test::GameFolder work;
   const fs::path demo = fs::path(KORV_TEST_GAMES).parent_path().parent_path() / "demo";
@@ -90,13 +91,14 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
   ASSERT_EQ(std::system(headless.c_str()), 0);
 
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "play_window.sh";
-  const std::string command = "cd '" + work.path().string() +
-                              "' && flock /tmp/korv-xvfb.lock timeout 180 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-                              script.string() + "' '" + KORV_BINARY + "' '" + windowGame.string() +
-                              "' '" + out.string() + "' " + std::to_string(kClicks) + " 4 >'" +
-                              (out / "driver.log").string() + "' 2>&1";
+  const std::string command =
+      "cd '" + work.path().string() +
+      "' && flock /tmp/korv-xvfb.lock timeout 180 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+      script.string() + "' '" + KORV_BINARY + "' '" + windowGame.string() + "' '" + out.string() +
+      "' " + std::to_string(kClicks) + " 4 >'" + (out / "driver.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
-  ASSERT_FALSE(fs::exists(out / "failure")) << ReadFile(out / "failure") << ReadFile(out / "stderr");
+  ASSERT_FALSE(fs::exists(out / "failure"))
+      << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
 
   char name[16];
@@ -114,8 +116,10 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
       top = std::min(top, y), bottom = std::max(bottom, y);
     }
   if (right >= 0) {
-    EXPECT_LT(right - left, kCursorLimit) << "differences from " << left << "," << top << " to " << right << "," << bottom;
-    EXPECT_LT(bottom - top, kCursorLimit) << "differences from " << left << "," << top << " to " << right << "," << bottom;
+    EXPECT_LT(right - left, kCursorLimit)
+        << "differences from " << left << "," << top << " to " << right << "," << bottom;
+    EXPECT_LT(bottom - top, kCursorLimit)
+        << "differences from " << left << "," << top << " to " << right << "," << bottom;
   }
 }
 

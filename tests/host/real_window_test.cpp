@@ -1,9 +1,6 @@
 // The desktop window on a real X server (Xvfb with a small window manager): the client area
 // at the game's size and centred, the picture photographed, Alt+Return to full screen over
 // the whole monitor, and the close button with a Yes ending the run in order.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +8,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +48,8 @@ Photo ReadPpm(const fs::path& path) {
   in.get();
   if (magic != "P6" || maxValue != 255 || photo.width <= 0 || photo.height <= 0) return {};
   photo.rgb.resize(static_cast<std::size_t>(photo.width) * photo.height * 3);
-  in.read(reinterpret_cast<char*>(photo.rgb.data()), static_cast<std::streamsize>(photo.rgb.size()));
+  in.read(reinterpret_cast<char*>(photo.rgb.data()),
+          static_cast<std::streamsize>(photo.rgb.size()));
   if (!in) return {};
   return photo;
 }
@@ -80,8 +81,8 @@ class TempFolder {
 };
 
 TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
-  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import",
-                           "wmctrl", "xsetroot"})
+  for (const char* tool :
+       {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
   TempFolder work;
@@ -95,7 +96,8 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
 
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "real_window.sh";
   const std::string command =
-      "cd '" + work.path().string() + "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 " +
+      "cd '" + work.path().string() +
+      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 " +
       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' bash '" +
       script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
       "' >'" + (out / "driver.log").string() + "' 2>&1";
@@ -116,8 +118,10 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
   ASSERT_EQ(before.width, kScreenWidth);
   ASSERT_EQ(before.height, kScreenHeight);
   const std::uint32_t desktop = 0x3366CC;
-  for (auto [x, y] : {std::pair{0, 0}, {kGameWidth / 2, kGameHeight / 2},
-                      {kGameWidth - 1, kGameHeight - 1}, {0, kGameHeight - 1}})
+  for (auto [x, y] : {std::pair{0, 0},
+                      {kGameWidth / 2, kGameHeight / 2},
+                      {kGameWidth - 1, kGameHeight - 1},
+                      {0, kGameHeight - 1}})
     EXPECT_EQ(before.At(windowed.x + x, windowed.y + y), 0u) << "picture at " << x << "," << y;
   EXPECT_EQ(before.At(10, 10), desktop);
   EXPECT_EQ(before.At(kScreenWidth - 10, kScreenHeight / 2), desktop);
@@ -130,8 +134,11 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
   EXPECT_EQ(full.height, kScreenHeight);
   const Photo after = ReadPpm(out / "full.ppm");
   ASSERT_EQ(after.width, kScreenWidth);
-  for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {kScreenWidth - 1, kScreenHeight - 1},
-                      {kScreenWidth / 2, kScreenHeight / 2}, {kScreenWidth - 10, 10},
+  for (auto [x, y] : {std::pair{0, 0},
+                      {10, 10},
+                      {kScreenWidth - 1, kScreenHeight - 1},
+                      {kScreenWidth / 2, kScreenHeight / 2},
+                      {kScreenWidth - 10, 10},
                       {5, kScreenHeight - 5}})
     EXPECT_EQ(after.At(x, y), 0u) << "screen at " << x << "," << y;
 

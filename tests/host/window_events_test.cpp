@@ -1,8 +1,8 @@
 // The engine's window procedure over the headless backend: what each window event does to
 // the engine's flags, and the display-mode switches it leads to.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "host/host.h"
@@ -94,8 +94,8 @@ TEST_F(WindowEventsTest, MenuBarFollowsThePointerInFullScreen) {
     int y;
     bool hidden;
   };
-  for (const Case& c : {Case{5, false}, Case{19, false}, Case{20, true}, Case{0, false},
-                        Case{400, true}}) {
+  for (const Case& c :
+       {Case{5, false}, Case{19, false}, Case{20, true}, Case{0, false}, Case{400, true}}) {
     Send(WindowEvent{.type = EventType::kMouseMove, .x = 50, .y = c.y});
     EXPECT_EQ(engine().host.menuHidden, c.hidden) << c.y;
   }
@@ -136,11 +136,12 @@ TEST(HostCommands, GetwindowsizeReportsTheScreenSize) {
     const char* header;
     int width, height;
   };
-  for (const Case& c : {Case{"", 640, 480}, Case{";mode800\n", 800, 600},
-                        Case{";mode320\n", 320, 240}}) {
-    const test::GameResult run = test::RunScript(
-        std::string(c.header) + "*define\ngame\n*start\ngetwindowsize %1,%2\nmenu_full\n"
-                                "menu_window\nend\n");
+  for (const Case& c :
+       {Case{"", 640, 480}, Case{";mode800\n", 800, 600}, Case{";mode320\n", 320, 240}}) {
+    const test::GameResult run =
+        test::RunScript(std::string(c.header) +
+                        "*define\ngame\n*start\ngetwindowsize %1,%2\nmenu_full\n"
+                        "menu_window\nend\n");
     EXPECT_EQ(run.status, 0) << run.transcript;
     EXPECT_EQ(run.num[1], c.width);
     EXPECT_EQ(run.num[2], c.height);
@@ -148,8 +149,7 @@ TEST(HostCommands, GetwindowsizeReportsTheScreenSize) {
 }
 
 TEST(HostCommands, GetwindowsizeNeedsNumericVariables) {
-  const test::GameResult run =
-      test::RunScript("*define\ngame\n*start\ngetwindowsize $1,%2\nend\n");
+  const test::GameResult run = test::RunScript("*define\ngame\n*start\ngetwindowsize $1,%2\nend\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.transcript.find("error: 语法错误: getwindowsize的自变量为数字变量。"),
             std::string::npos)

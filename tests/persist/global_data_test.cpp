@@ -1,11 +1,12 @@
 // The files kept between runs: global variables, read flags, logs and the environment, written
 // at the end of one run and read by the next in the same folder.
-#include <gtest/gtest.h>
+#include "persist/global_data.h"
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "persist/environment.h"
-#include "persist/global_data.h"
 #include "support/game_run.h"
 
 namespace korv::test {
@@ -17,10 +18,11 @@ bool Exists(const GameFolder& folder, const char* name) {
 
 TEST(GlobalVariables, SurviveARestartFromTheBorderOn) {
   GameFolder folder;
-  folder.WriteText("0.txt",
-                   ";value200\n*define\nglobalon\ngame\n*start\n"
-                   "if %200 == 0 mov %199,7:mov %200,8:mov %4095,-5:mov $200,\"存档\":mov $4095,\"z\":end\n"
-                   "mov %1,%200:mov %2,%199:mov %3,%4095:mov $1,$200:mov $2,$4095\nend\n");
+  folder.WriteText(
+      "0.txt",
+      ";value200\n*define\nglobalon\ngame\n*start\n"
+      "if %200 == 0 mov %199,7:mov %200,8:mov %4095,-5:mov $200,\"存档\":mov $4095,\"z\":end\n"
+      "mov %1,%200:mov %2,%199:mov %3,%4095:mov $1,$200:mov $2,$4095\nend\n");
   const GameResult first = RunGameIn(folder);
   ASSERT_EQ(first.status, 0);
   ASSERT_TRUE(Exists(folder, "gloval.sav"));
@@ -36,7 +38,8 @@ TEST(GlobalVariables, AShortFileLeavesTheRestEmptyAndNoGlobalonWritesNothing) {
   GameFolder folder;
   // %10 = 3, $10 = "ab", then the file ends inside %11.
   folder.WriteBytes("gloval.sav", std::string("\x03\0\0\0ab\0\x09\0", 9));
-  folder.WriteText("0.txt", ";value10\n*define\ngame\n*start\nmov %1,%10:mov $1,$10:mov %2,%11\nend\n");
+  folder.WriteText("0.txt",
+                   ";value10\n*define\ngame\n*start\nmov %1,%10:mov $1,$10:mov %2,%11\nend\n");
   const GameResult run = RunGameIn(folder);
   EXPECT_EQ(run.num[1], 3);
   EXPECT_EQ(run.str[1], "ab");
@@ -70,7 +73,8 @@ TEST(ReadFlags, KeptOnlyWithKidokuskipAndCarriedToTheNextRun) {
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i)
     EXPECT_EQ(static_cast<unsigned char>(second[i]) & static_cast<unsigned char>(first[i]),
-              static_cast<unsigned char>(first[i])) << i;
+              static_cast<unsigned char>(first[i]))
+        << i;
 }
 
 TEST(Logs, RoundTripWithScrambledNamesAndAnEmptyLog) {
@@ -89,7 +93,8 @@ TEST(Logs, RoundTripWithScrambledNamesAndAnEmptyLog) {
 }
 
 TEST(Logs, BadFilesNeverCrash) {
-  const std::string cases[] = {"", "5\n", "99999999999\n\"", "3\nx\"ab\"", "2\n\"abc", "\"\"\"", "-1\n"};
+  const std::string cases[] = {"",       "5\n", "99999999999\n\"", "3\nx\"ab\"", "2\n\"abc",
+                               "\"\"\"", "-1\n"};
   for (const std::string& bytes : cases) {
     NameLog log;
     ParseLog(log, bytes);

@@ -1,8 +1,8 @@
 #include "platform/codepage.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace korv {
 namespace {

@@ -1,13 +1,13 @@
 #include "platform/headless/headless_input.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/headless/headless_backend.h"
 

@@ -1,7 +1,7 @@
 // Placing the game's picture in a full-screen area and mapping the pointer back.
-#include <gtest/gtest.h>
-
 #include "platform/gtk/picture_fit.h"
+
+#include <gtest/gtest.h>
 
 namespace korv {
 namespace {

@@ -2,10 +2,10 @@
 // output pixel mixes two source pixels across on two rows, then those two results down.
 #include "platform/gtk/picture_scale.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace korv {
 namespace {
@@ -23,9 +23,7 @@ struct Picture {
     }
   }
   PixelRows Rows() { return PixelRows{words.data(), stride, width, height}; }
-  std::uint32_t At(int x, int y) const {
-    return words[static_cast<std::size_t>(y * stride + x)];
-  }
+  std::uint32_t At(int x, int y) const { return words[static_cast<std::size_t>(y * stride + x)]; }
 };
 
 std::uint32_t ReferencePixel(const Picture& src, int dw, int dh, int x, int y) {
@@ -59,13 +57,13 @@ TEST(PictureScale, SmoothRowsMatchThePixelByPixelBlend) {
     int bands;
   };
   const Case cases[] = {
-      {800, 600, 1440, 1080, 0, 0, 1439, 1079, 1},    // full screen at 1.8
-      {800, 600, 1440, 1080, 0, 0, 1439, 1079, 7},    // the same shared out in bands
-      {640, 480, 1440, 1080, 100, 37, 700, 801, 3},   // a partial update at 2.25
-      {800, 600, 1024, 768, 0, 0, 1023, 767, 2},      // an odd ratio
-      {800, 600, 600, 450, 0, 0, 599, 449, 1},        // shrinking
-      {5, 3, 17, 11, 0, 0, 16, 10, 1},                // tiny, edges clamped everywhere
-      {1, 1, 9, 7, 0, 0, 8, 6, 1},                    // one source pixel
+      {800, 600, 1440, 1080, 0, 0, 1439, 1079, 1},   // full screen at 1.8
+      {800, 600, 1440, 1080, 0, 0, 1439, 1079, 7},   // the same shared out in bands
+      {640, 480, 1440, 1080, 100, 37, 700, 801, 3},  // a partial update at 2.25
+      {800, 600, 1024, 768, 0, 0, 1023, 767, 2},     // an odd ratio
+      {800, 600, 600, 450, 0, 0, 599, 449, 1},       // shrinking
+      {5, 3, 17, 11, 0, 0, 16, 10, 1},               // tiny, edges clamped everywhere
+      {1, 1, 9, 7, 0, 0, 8, 6, 1},                   // one source pixel
   };
   for (const Case& c : cases) {
     Picture src(c.sw, c.sh, static_cast<std::uint32_t>(c.sw + c.dw));

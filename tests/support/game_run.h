@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+
 #include <unistd.h>
 
 #include "core/engine.h"

@@ -3,8 +3,6 @@
 // expected frame; KORV_REFRESH_FRAMES=1 rewrites the stored frames (on purpose, never in CI).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/picture_decoders.h"
 
@@ -43,10 +43,12 @@ inline bool RefreshingFrames() {
 }
 
 // Replaces the stored frames with the run's.
-inline void StoreFrames(const std::vector<PngBytes>& frames, const std::filesystem::path& expected) {
+inline void StoreFrames(const std::vector<PngBytes>& frames,
+                        const std::filesystem::path& expected) {
   std::filesystem::remove_all(expected);
   std::filesystem::create_directories(expected);
-  for (std::size_t i = 0; i < frames.size(); ++i) WritePngFile(expected / FrameFileName(i, ".png"), frames[i]);
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    WritePngFile(expected / FrameFileName(i, ".png"), frames[i]);
 }
 
 inline bool SamePixels(const PngBytes& a, const PngBytes& b) {
@@ -56,18 +58,22 @@ inline bool SamePixels(const PngBytes& a, const PngBytes& b) {
 }
 
 // As many frames as stored, each with the stored pixels.
-inline void ExpectStoredFrames(const std::vector<PngBytes>& frames, const std::filesystem::path& expected,
-                               const std::string& game) {
+inline void ExpectStoredFrames(const std::vector<PngBytes>& frames,
+                               const std::filesystem::path& expected, const std::string& game) {
   std::size_t stored = 0;
   for (const auto& entry : std::filesystem::directory_iterator(expected))
-    if (entry.path().extension() == ".png" && entry.path().string().find(".actual.") == std::string::npos) ++stored;
+    if (entry.path().extension() == ".png" &&
+        entry.path().string().find(".actual.") == std::string::npos)
+      ++stored;
   EXPECT_EQ(frames.size(), stored);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const std::string name = FrameFileName(i, ".png"), actual = FrameFileName(i, ".actual.png");
     const auto bytes = ReadPngFile(expected / name);
     const bool same = bytes && SamePixels(*bytes, frames[i]);
-    if (!same) WritePngFile(expected / actual, frames[i]);
-    else std::filesystem::remove(expected / actual);
+    if (!same)
+      WritePngFile(expected / actual, frames[i]);
+    else
+      std::filesystem::remove(expected / actual);
     EXPECT_TRUE(same) << game << " frame " << name << " differs; see " << actual;
   }
 }

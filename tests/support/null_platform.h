@@ -3,8 +3,6 @@
 // temporary directory (removed again with the platform).
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -38,7 +38,8 @@ class NullWindow : public Window {
   void Show() override {}
   void Present(const FrameView&, const Rect&) override {}
   bool PumpOneMessage(PumpSleep sleep) override {
-    if (clock != nullptr) clock->SleepMs(sleep == PumpSleep::kTwoMs ? 2 : sleep == PumpSleep::kFiveMs ? 5 : 0);
+    if (clock != nullptr)
+      clock->SleepMs(sleep == PumpSleep::kTwoMs ? 2 : sleep == PumpSleep::kFiveMs ? 5 : 0);
     return false;
   }
   bool TakePendingEvent(EventType) override { return false; }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/engine.h"
-#include "script/error.h"
 #include "platform/codepage.h"
+#include "script/error.h"
 #include "support/null_platform.h"
 
 namespace korv::test {

@@ -1,9 +1,8 @@
 // DrawTextAt: the three text styles over a composed picture, the caller's cursor, clipping.
-#include <gtest/gtest.h>
-
 #include <set>
 
-#include "core/engine.h"
+#include <gtest/gtest.h>
+
 #include "core/engine.h"
 #include "graphics/stage.h"
 #include "platform/codepage.h"
@@ -86,7 +85,7 @@ TEST_F(DrawTextAtTest, CellsOutsideTheClipAreSkipped) {
   DrawTextAt(engine_, Utf8ToCp936("甲乙"), pixelColumn, pixelRow, 0xFF0000);
   int blanks = 0, blankRow = 0;
   DrawTextAt(engine_, "  \t", blanks, blankRow, 0xFF0000);
-  EXPECT_EQ(blankRow, 0);  // nothing was drawn: the cursor stays
+  EXPECT_EQ(blankRow, 0);                                // nothing was drawn: the cursor stays
   EXPECT_EQ(CellColours(), std::set<std::uint32_t>{0});  // still the reset's black
 }
 

@@ -1,15 +1,14 @@
 // The glyph service: which face a name draws with, sizes, orientation and bad input.
-#include "platform/fonts/freetype_fonts.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/codepage.h"
+#include "platform/fonts/freetype_fonts.h"
 
 namespace korv {
 namespace {
@@ -149,9 +148,18 @@ TEST_F(FontsTest, DrawingKeepsTheLargerValueAndIsClipped) {
 }
 
 TEST_F(FontsTest, BadTextAndSizesDrawWithoutFault) {
-  const std::string texts[] = {"",     "\x81",     "\xB9",     "\xFF",      "\x80",
-                               "\x81\x20", "A\x81", " ",      "\t\n",      "\xA1\xA1",
-                               std::string("\0\0", 2), kHanzi + kHanzi + "ABC"};
+  const std::string texts[] = {"",
+                               "\x81",
+                               "\xB9",
+                               "\xFF",
+                               "\x80",
+                               "\x81\x20",
+                               "A\x81",
+                               " ",
+                               "\t\n",
+                               "\xA1\xA1",
+                               std::string("\0\0", 2),
+                               kHanzi + kHanzi + "ABC"};
   const int sizes[][2] = {{0, 0}, {1, 1}, {2, 0}, {-5, -5}, {2000, 2000}, {100000, 3}, {3, 100000}};
   std::vector<std::uint8_t> buffer(64 * 64, 0);
   for (const std::string& text : texts) {
@@ -165,7 +173,8 @@ TEST_F(FontsTest, BadTextAndSizesDrawWithoutFault) {
     }
   }
   fonts.DrawCell(Request(kMono, 20, 10), kHan, nullptr, 64, 64, 64, 0, 0);
-  fonts.DrawCell(Request(kMono, 20, 10), kHan, buffer.data(), 64, 64, 10, 0, 0);  // stride too small
+  fonts.DrawCell(Request(kMono, 20, 10), kHan, buffer.data(), 64, 64, 10, 0,
+                 0);  // stride too small
   SUCCEED();
 }
 

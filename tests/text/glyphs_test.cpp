@@ -1,13 +1,13 @@
 // Cell coverage: the supersampled reduction, the plain style, the cache and its limits.
 #include "text/glyphs.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "platform/codepage.h"
@@ -107,7 +107,8 @@ TEST_F(GlyphsTest, ThePlainStyleIsDrawnOnceWithoutAntialiasing) {
   style.supersampled = false;
   const std::vector<std::uint8_t> bytes = Bytes(CellCoverage(engine(), style, Utf8ToCp936("汉")));
   EXPECT_GT(Ink(bytes), 0);
-  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c == 0 || c == 255; }));
+  EXPECT_TRUE(
+      std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c == 0 || c == 255; }));
   // A different entry from the supersampled cell.
   EXPECT_NE(bytes, Bytes(CellCoverage(engine(), Style(26, 26), Utf8ToCp936("汉"))));
 }

@@ -46,8 +46,9 @@ TEST(LookbackGame, TheWheelAndTheKeysShowTheRightEarlierPage) {
   // Waits 1-3 show the pages, 4 the last line; the lookback then shows the newest page (5)
   // and each page it turns to (6, 7, 8).
   const WaitRun run = RunWithInjections(
-      folder, "click\nclick\nclick\nwheel 1\nwheel 1\nwheel 1\nwheel 1\nkey Down\nwheel -1\n"
-              "wheel -1\nclick\n");
+      folder,
+      "click\nclick\nclick\nwheel 1\nwheel 1\nwheel 1\nwheel 1\nkey Down\nwheel -1\n"
+      "wheel -1\nclick\n");
   ASSERT_EQ(run.status, 0) << run.transcript;
   ASSERT_EQ(run.pictures.size(), 9u) << run.transcript;
   const std::vector<bool> page[3] = {InkMask(run.pictures[0]), InkMask(run.pictures[1]),
@@ -102,11 +103,13 @@ TEST(LookbackGame, TheButtonsShowWhereAPageLiesAndTurnToItWhenClicked) {
   folder.WriteBytes("doncur.bmp", Button(0, 255));
   folder.WriteBytes("doffcur.bmp", Button(0, 128));
   // The window's right edge at x 400, its bottom at y 200.
-  folder.WriteText("0.txt", GameWithStart("setwindow 20,20,10,4,26,26,0,2,20,1,1,#336699,0,0,400,200\n"
-                                          "甲甲\\\n乙乙\\\n丙丙\\\n终@"));
-  const WaitRun run = RunWithInjections(
-      folder, "click\nclick\nclick\nwheel 1\nmove 390 10\nclick\nmove 390 190\nclick\n"
-              "key Escape\nclick\n");
+  folder.WriteText("0.txt",
+                   GameWithStart("setwindow 20,20,10,4,26,26,0,2,20,1,1,#336699,0,0,400,200\n"
+                                 "甲甲\\\n乙乙\\\n丙丙\\\n终@"));
+  const WaitRun run =
+      RunWithInjections(folder,
+                        "click\nclick\nclick\nwheel 1\nmove 390 10\nclick\nmove 390 190\nclick\n"
+                        "key Escape\nclick\n");
   ASSERT_EQ(run.status, 0) << run.transcript;
   ASSERT_EQ(run.pictures.size(), 7u) << run.transcript;
   using Rgb = std::array<int, 3>;
@@ -114,9 +117,9 @@ TEST(LookbackGame, TheButtonsShowWhereAPageLiesAndTurnToItWhenClicked) {
     int picture;
     Rgb up, down;
   };
-  for (const Case& c : {Case{4, {128, 0, 0}, {0, 0, 0}},   // the newest page: no newer one
-                        Case{5, {255, 0, 0}, {0, 128, 0}},  // turned by the highlighted up button
-                        Case{6, {128, 0, 0}, {0, 0, 0}}}) { // and back by the down button
+  for (const Case& c : {Case{4, {128, 0, 0}, {0, 0, 0}},     // the newest page: no newer one
+                        Case{5, {255, 0, 0}, {0, 128, 0}},   // turned by the highlighted up button
+                        Case{6, {128, 0, 0}, {0, 0, 0}}}) {  // and back by the down button
     EXPECT_EQ(run.pictures[c.picture].At(390, 10), c.up) << c.picture;
     EXPECT_EQ(run.pictures[c.picture].At(390, 190), c.down) << c.picture;
   }
@@ -136,10 +139,11 @@ TEST(LookbackGame, NothingToShowReturnsAtOnce) {
 
 TEST(LookbackGame, LogCommandsReadThePages) {
   GameFolder folder;
-  folder.WriteText("0.txt", "*define\ngame\n*start\n甲@乙\\\n丙\n丁\\\n戊\n"
-                            "getlog $1,1\ngetlog $2,2\ngetlogtext $3,2\ngetlog $4,0\n"
-                            "lookbackoff\n己\\\ngetlog $5,1\nlookbackon\nlookbackflush\n"
-                            "getlog $6,1\ngettaglog $7,1\nend\n");
+  folder.WriteText("0.txt",
+                   "*define\ngame\n*start\n甲@乙\\\n丙\n丁\\\n戊\n"
+                   "getlog $1,1\ngetlog $2,2\ngetlogtext $3,2\ngetlog $4,0\n"
+                   "lookbackoff\n己\\\ngetlog $5,1\nlookbackon\nlookbackflush\n"
+                   "getlog $6,1\ngettaglog $7,1\nend\n");
   const GameResult result = RunGameIn(folder, "click\nclick\nclick\nclick\n");
   EXPECT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.str[1], "丙\n丁");
@@ -168,16 +172,17 @@ TEST(LookbackGame, BadArgumentsStopWithTheCommandsMessage) {
   }
 }
 
-
 // The window effect of the lookback runs inside the click wait, but the input lines are for
 // the lookback and the wait, not for the effect's own event handling.
 TEST(LookbackGame, AWindowEffectDoesNotTakeTheInputMeantForTheLookback) {
   const GameResult run = RunScript(
-      "*define\nwindoweffect 10,300\ngame\n*start\n第一页。\\\n第二页。@\n第三行。\\\nmov %1,7\nend\n",
+      "*define\nwindoweffect 10,300\ngame\n*start\n第一页。\\\n第二页。@\n第三行。\\\nmov "
+      "%1,7\nend\n",
       "click\nwheel 1\nwheel -1\nclick\nclick\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.num[1], 7) << run.transcript;
-  EXPECT_NE(run.transcript.find("lookback: 1\nlookback: end\n"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("lookback: 1\nlookback: end\n"), std::string::npos)
+      << run.transcript;
 }
 
 }  // namespace

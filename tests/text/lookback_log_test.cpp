@@ -1,7 +1,7 @@
 // The page log: committing pages, the bounded list, the text access and its records.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "platform/codepage.h"

@@ -1,8 +1,8 @@
 // Text in whole games over the headless backend: the faults of the message-window commands,
 // the clickstr line rule, page commits, click skipping and the textgosub hand-over.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/game_run.h"
 
@@ -44,7 +44,8 @@ const ScriptErrorCase kErrorCases[] = {
     {"TextgosubOverflow", "textgosub *t\n*t\n@", "堆栈错误: 因为处理textgosub的原因出现堆栈溢出。"},
     {"TextModeOff", "textmode 0\n甲", "错误！: textmode设定为非表示形式却显示了文字。"},
     {"SlashNotLast", "甲/乙", "错误: 表示文中，/的下面必须另起一行文字。"},
-    {"PageOverflow", "setwindow 21,16,5,2,26,26,0,2,0,1,1,#999999,0,0,639,479\n甲乙丙丁戊己庚辛壬癸子",
+    {"PageOverflow",
+     "setwindow 21,16,5,2,26,26,0,2,0,1,1,#999999,0,0,639,479\n甲乙丙丁戊己庚辛壬癸子",
      "错误: 文字超出框线。"},
 };
 
@@ -114,8 +115,8 @@ TEST(TextGame, ClickDuringDisplaySkipsTheWaitsOfThePage) {
 }
 
 TEST(TextGame, TextgosubReadsTheRestAfterAClickCharacterAgain) {
-  const GameResult result = RunScript(
-      Game("clickstr \"。\",0\n", "textgosub *t\n甲。乙\nend\n*t\nadd %1,1\nispage %2\ntexec\nreturn"));
+  const GameResult result = RunScript(Game(
+      "clickstr \"。\",0\n", "textgosub *t\n甲。乙\nend\n*t\nadd %1,1\nispage %2\ntexec\nreturn"));
   EXPECT_EQ(Records(result.transcript, "text"), "甲。乙|乙|");
   EXPECT_EQ(result.num[1], 1);
   EXPECT_EQ(result.num[2], 0);
@@ -129,8 +130,8 @@ TEST(TextGame, TextgosubPageWaitReportsAPage) {
 }
 
 TEST(TextGame, GettagTakesTheFieldsAndSkipsTheTag) {
-  const GameResult result = RunScript(Game(
-      "", "pretextgosub *p\n[安娜/12]你好\nend\n*p\ngettag $1,%1,$2\nreturn"));
+  const GameResult result =
+      RunScript(Game("", "pretextgosub *p\n[安娜/12]你好\nend\n*p\ngettag $1,%1,$2\nreturn"));
   EXPECT_EQ(result.str[1], "安娜");
   EXPECT_EQ(result.num[1], 12);
   EXPECT_EQ(result.str[2], "");

@@ -2,13 +2,13 @@
 // with its input.txt; the frame written at every wait and the window at the end are compared
 // byte for byte with the stored PNGs. A mismatch writes NNNN.actual.png beside the expected
 // frame; KORV_REFRESH_FRAMES=1 rewrites the expected frames (on purpose, never in CI).
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "core/startup.h"
 #include "platform/headless/headless_backend.h"
@@ -31,7 +31,8 @@ std::vector<std::vector<std::uint8_t>> RunForFrames(const fs::path& folder) {
   GameFolder work;
   fs::copy(folder / "0.txt", work.path() / "0.txt");
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".bmp") fs::copy(entry.path(), work.path() / entry.path().filename());
+    if (entry.path().extension() == ".bmp")
+      fs::copy(entry.path(), work.path() / entry.path().filename());
   const fs::path frames = work.path() / "frames";
   fs::create_directories(frames);
   std::ostringstream transcript;
@@ -59,7 +60,8 @@ std::vector<std::string> TextGames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(KORV_TEST_GAMES)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name.rfind("text_", 0) == 0 && fs::exists(entry.path() / "expect.frames"))
+    if (entry.is_directory() && name.rfind("text_", 0) == 0 &&
+        fs::exists(entry.path() / "expect.frames"))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());

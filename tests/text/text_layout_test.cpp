@@ -1,9 +1,9 @@
 // The layout of text lines through the engine state: cell counts, wrapping, kinsoku,
 // indentation, continuation, inline assignments, ruby, links and vertical writing.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/dispatch.h"
 #include "core/engine.h"
@@ -39,7 +39,9 @@ class TextFixture : public ScriptFixture {
     }
   }
   void Show(const std::string& utf8) { DisplayText(engine(), Utf8ToCp936(utf8)); }
-  std::string Log() const { return Cp936ToUtf8(const_cast<TextFixture*>(this)->engine().log.current); }
+  std::string Log() const {
+    return Cp936ToUtf8(const_cast<TextFixture*>(this)->engine().log.current);
+  }
 };
 
 std::string Repeat(const std::string& s, int n) {
@@ -56,8 +58,8 @@ struct LayoutCase {
   std::string commands;
   std::vector<std::string> lines;
   int column, line;
-  std::string log;     // the page log afterwards
-  std::string error;   // "CAPTION: MESSAGE", or empty
+  std::string log;    // the page log afterwards
+  std::string error;  // "CAPTION: MESSAGE", or empty
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
@@ -91,8 +93,7 @@ const LayoutCase kLayoutCases[] = {
     {"OpeningBracketNeverEndsALine", kNarrow, {"一二三四「五/"}, 2, 1, "一二三四「五", ""},
     {"ClosingMarkTakesItsCharacterAlong", kNarrow, {"一二三四五。/"}, 2, 1, "一二三四五。", ""},
     {"KinsokuOff", kNarrow + "kinsoku off\n", {"一二三四五。/"}, 1, 1, "一二三四五。", ""},
-    {"IndentAfterWrap", kNarrow + "indent 2\n", {"一二三四五六/"}, 3, 1,
-     "一二三四五\\　　六", ""},
+    {"IndentAfterWrap", kNarrow + "indent 2\n", {"一二三四五六/"}, 3, 1, "一二三四五\\　　六", ""},
     {"SlashContinuesTheLine", "", {"一二/", "三/"}, 3, 0, "一二三", ""},
     {"SlashWithTextAfterIt", "", {"一/二"}, 0, 0, "", "错误: 表示文中，/的下面必须另起一行文字。"},
     {"BracesAssign", "", {"{%5,12, $3,你好}一/"}, 1, 0, "一", ""},
@@ -105,22 +106,52 @@ const LayoutCase kLayoutCases[] = {
     {"TagsTakeNoCell", "", {"!s0!w0!d0#ff0000&3一!sd/"}, 1, 0, "一", ""},
     {"UnknownBangIsIgnored", "", {"!xy一/"}, 2, 0, "xy一", ""},
     {"ColourTableOutOfRange", "", {"&999一/"}, 1, 0, "一", ""},
-    {"BadColourDigit", "", {"#12345g"}, 0, 0, "",
+    {"BadColourDigit",
+     "",
+     {"#12345g"},
+     0,
+     0,
+     "",
      "语法错误: 色彩指定错误。请使用跟网页相同的格式（例：#75fe1b）指定色彩。"},
-    {"WideRubyAdvancesTheCursor", "rubyon\n", {"(一/一二三四五六)二/"}, 4, 0,
-     "(一/一二三四五六)二", ""},
+    {"WideRubyAdvancesTheCursor",
+     "rubyon\n",
+     {"(一/一二三四五六)二/"},
+     4,
+     0,
+     "(一/一二三四五六)二",
+     ""},
     {"NarrowRubyKeepsTheCursor", "rubyon\n", {"(一二/一)三/"}, 3, 0, "(一二/一)三", ""},
     {"RubyWithoutSlashIsText", "", {"(一)/"}, 2, 0, "(一)", ""},
     {"RubyWithoutCloseIsText", "", {"(一/二/"}, 3, 0, "(一/二", ""},
     {"VerticalColumnsRunDown", "tateyoko 1\n", {"一二三/"}, 3, 0, "一二三", ""},
-    {"VerticalWrapsAtTheLineCount", "tateyoko 1\n", {Repeat("一", 17) + "/"}, 1, 1,
-     Repeat("一", 17), ""},
-    {"LastLineOverflows", kNarrow + "locate 0,15\n", {"一二三四五"}, 0, 0, "",
+    {"VerticalWrapsAtTheLineCount",
+     "tateyoko 1\n",
+     {Repeat("一", 17) + "/"},
+     1,
+     1,
+     Repeat("一", 17),
+     ""},
+    {"LastLineOverflows",
+     kNarrow + "locate 0,15\n",
+     {"一二三四五"},
+     0,
+     0,
+     "",
      "错误: 文字超出框线。"},
     {"BrPastTheLastLine", "locate 0,15\nbr\n", {}, 0, 0, "", "错误: 文字超出框线。"},
-    {"CellOutsideTheWindow", "setwindow 21,16,30,16,26,26,0,2,0,1,1,#999999,0,0,300,479\n",
-     {Repeat("一", 12)}, 0, 0, "", "错误！: 文字超出窗口。"},
-    {"TextModeOff", "textmode 0\n", {"一"}, 0, 0, "",
+    {"CellOutsideTheWindow",
+     "setwindow 21,16,30,16,26,26,0,2,0,1,1,#999999,0,0,300,479\n",
+     {Repeat("一", 12)},
+     0,
+     0,
+     "",
+     "错误！: 文字超出窗口。"},
+    {"TextModeOff",
+     "textmode 0\n",
+     {"一"},
+     0,
+     0,
+     "",
      "错误！: textmode设定为非表示形式却显示了文字。"},
 };
 
@@ -250,14 +281,15 @@ const CommandCase kCommandCases[] = {
      [](const MessageWindow& w) {
        return w.textLeft == 10 && w.textTop == 20 && w.charsPerLine == 12 && w.lines == 6 &&
               w.fontWidth == 20 && w.fontHeight == 22 && w.pitchX == 22 && w.pitchY == 28 &&
-              w.speed == 15 && !w.bold && !w.shadow && w.windowColour == 0x112233 &&
-              w.winX1 == 5 && w.winY1 == 6 && w.winX2 == 400 && w.winY2 == 300;
+              w.speed == 15 && !w.bold && !w.shadow && w.windowColour == 0x112233 && w.winX1 == 5 &&
+              w.winY1 == 6 && w.winX2 == 400 && w.winY2 == 300;
      }},
     {"Setwindow2Colour", "setwindow2 #445566",
      [](const MessageWindow& w) { return w.windowColour == 0x445566 && w.visible; }},
     {"FontIsForTheNextPage", "font \"SimSun\"",
      [](const MessageWindow& w) { return w.fontSetting == "SimSun" && w.faceName != "SimSun"; }},
-    {"SetfontToo", "setfont \"SimHei\"", [](const MessageWindow& w) { return w.fontSetting == "SimHei"; }},
+    {"SetfontToo", "setfont \"SimHei\"",
+     [](const MessageWindow& w) { return w.fontSetting == "SimHei"; }},
     {"Locate", "locate 3,4", [](const MessageWindow& w) { return w.column == 3 && w.line == 4; }},
     {"Br", "locate 3,4\nbr", [](const MessageWindow& w) { return w.column == 0 && w.line == 5; }},
     {"Indent", "indent 3", [](const MessageWindow& w) { return w.indent == 3; }},
@@ -274,7 +306,9 @@ const CommandCase kCommandCases[] = {
     {"Rubyoff", "rubyon\nrubyoff", [](const MessageWindow& w) { return !w.ruby.on; }},
     {"KinsokuOffOn", "kinsoku off", [](const MessageWindow& w) { return w.kinsokuOff; }},
     {"Shadedistance", "shadedistance 3,-2",
-     [](const MessageWindow& w) { return w.shadowOffset.set && w.shadowOffset.dx == 3 && w.shadowOffset.dy == -2; }},
+     [](const MessageWindow& w) {
+       return w.shadowOffset.set && w.shadowOffset.dx == 3 && w.shadowOffset.dy == -2;
+     }},
     {"Textspeed", "textspeed 55", [](const MessageWindow& w) { return w.speed == 55; }},
     {"Textspeeddefault", "textspeeddefault", [](const MessageWindow& w) { return w.speed == -1; }},
     {"Mojitype", "mojitype 2", [](const MessageWindow& w) { return w.mojiType == 2; }},
@@ -282,7 +316,8 @@ const CommandCase kCommandCases[] = {
      [](const MessageWindow& w) {
        return w.settings.linkColours[0] == 0x010203 && w.settings.linkColours[1] == 0x040506;
      }},
-    {"Setcolor", "setcolor 255,#abcdef", [](const MessageWindow& w) { return w.colourTable[255] == 0xabcdef; }},
+    {"Setcolor", "setcolor 255,#abcdef",
+     [](const MessageWindow& w) { return w.colourTable[255] == 0xabcdef; }},
     {"Texton", "texton", [](const MessageWindow& w) { return w.visible && w.drawInComposition; }},
     {"Textoff", "texton\nerasetextwindow 0\ntextoff",
      [](const MessageWindow& w) { return !w.visible && !w.drawInComposition; }},
@@ -301,7 +336,8 @@ const CommandCase kCommandCases[] = {
        return w.spriteFont.width == 20 && w.spriteFont.height == 22 && w.spriteFont.pitchX == 21 &&
               w.spriteFont.pitchY == 25 && !w.spriteFont.bold && w.spriteFont.shadow;
      }},
-    {"SpfontClear", "spfont \"SimHei\"\nspfont clear", [](const MessageWindow& w) { return !w.spriteFont.set; }},
+    {"SpfontClear", "spfont \"SimHei\"\nspfont clear",
+     [](const MessageWindow& w) { return !w.spriteFont.set; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, WindowCommands, testing::ValuesIn(kCommandCases),

@@ -1,13 +1,14 @@
 // The wait cursor: drawn cell by cell over a saved copy of the screen, put back afterwards;
 // a single-cell or missing cursor is never drawn.
-#include <gtest/gtest.h>
+#include "text/wait_cursor.h"
 
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "graphics/surface.h"
 #include "support/null_platform.h"
-#include "text/wait_cursor.h"
 
 namespace korv::test {
 namespace {
@@ -19,7 +20,8 @@ Surface MakeCursor(int cells) {
   Surface cursor;
   MakeBlankSurface(cursor, kCell * cells, kCell, 24);
   for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell * cells; ++x) cursor.RowFromTop(y)[x * 3] = std::uint8_t(100 + x / kCell);
+    for (int x = 0; x < kCell * cells; ++x)
+      cursor.RowFromTop(y)[x * 3] = std::uint8_t(100 + x / kCell);
   cursor.cellCount = cells;
   cursor.interval = 100;
   cursor.transparency = TransparencyMode::kCopy;

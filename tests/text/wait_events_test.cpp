@@ -1,8 +1,8 @@
 // What window events and menu commands do to the waits' flags and modes.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "core/engine.h"
 #include "host/host.h"

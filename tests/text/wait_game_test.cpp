@@ -1,14 +1,14 @@
 // Click and page waits, skip and automatic modes and the timed waits, run end to end over
 // the headless backend.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <random>
 
-#include "host/host.h"
-#include "support/game_run.h"
+#include <gtest/gtest.h>
+
 #include "audio/audio_fixture.h"
 #include "graphics/bmp_writer.h"
+#include "host/host.h"
+#include "support/game_run.h"
 #include "text/wait_run.h"
 
 namespace korv::test {
@@ -61,8 +61,9 @@ TEST(WaitGame, ReadTextSkipReplaysTheReadPartAndStopsAtTheFirstUnreadStatement) 
   std::string expected = "text: 第１页\\\nwait: page\nskip: on\npage: 第１页\n";
   for (int i = 2; i <= 6; ++i)
     expected += "text: 第" + Number(i) + "页\\\npage: 第" + Number(i) + "页\n";
-  expected += "skip: off\ntext: 第７页\\\nwait: page\npage: 第７页\ntext: 第８页\\\n"
-              "wait: page\ninput exhausted\n";
+  expected +=
+      "skip: off\ntext: 第７页\\\nwait: page\npage: 第７页\ntext: 第８页\\\n"
+      "wait: page\ninput exhausted\n";
   EXPECT_EQ(second.transcript, expected);
 }
 
@@ -95,16 +96,18 @@ TEST(WaitGame, AutomaticModeEndsEachWaitAfterTheVoiceAndTheTime) {
   GameFolder folder;
   folder.WriteBytes("voice.wav", MakeLevelWav(1000, 2500));
   folder.WriteBytes("wave.wav", MakeLevelWav(1000, 1500));
-  folder.WriteText("0.txt", "*define\nautomode\nautomode_time 1000\ngame\n*start\n"
-                            "click\n"
-                            "resettimer\nclick\ngettimer %1\n"
-                            "dwave 0,\"voice.wav\"\nresettimer\nclick\ngettimer %2\n"
-                            "wave \"wave.wav\"\nresettimer\nclick\ngettimer %3\n"
-                            "waveloop \"wave.wav\"\nresettimer\nclick\ngettimer %4\n"
-                            "wavestop\nautomode_time -100\n"
-                            "resettimer\n!s0一二三四五六七八九十一二三四五六七八九十@\ngettimer %5\n"
-                            "end\n");
-  const WaitRun run = RunWithInjections(folder, "", {{.atWait = 1, .event = MenuEvent(menu::kAuto)}});
+  folder.WriteText("0.txt",
+                   "*define\nautomode\nautomode_time 1000\ngame\n*start\n"
+                   "click\n"
+                   "resettimer\nclick\ngettimer %1\n"
+                   "dwave 0,\"voice.wav\"\nresettimer\nclick\ngettimer %2\n"
+                   "wave \"wave.wav\"\nresettimer\nclick\ngettimer %3\n"
+                   "waveloop \"wave.wav\"\nresettimer\nclick\ngettimer %4\n"
+                   "wavestop\nautomode_time -100\n"
+                   "resettimer\n!s0一二三四五六七八九十一二三四五六七八九十@\ngettimer %5\n"
+                   "end\n");
+  const WaitRun run =
+      RunWithInjections(folder, "", {{.atWait = 1, .event = MenuEvent(menu::kAuto)}});
   EXPECT_EQ(run.status, 0) << run.transcript;
   EXPECT_NE(run.transcript.find("auto: on"), std::string::npos);
   struct Case {
@@ -147,7 +150,8 @@ TEST(WaitGame, TimedWaitsEndAsTheirKindAllows) {
   };
   for (const Case& c : cases) {
     GameFolder folder;
-    folder.WriteText("0.txt", GameWithStart(std::string("resettimer\n") + c.command + "\ngettimer %1"));
+    folder.WriteText("0.txt",
+                     GameWithStart(std::string("resettimer\n") + c.command + "\ngettimer %1"));
     const WaitRun run = RunWithInjections(folder, c.input);
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_GE(run.num[1], c.atLeast) << c.name;
@@ -169,8 +173,8 @@ TEST(WaitGame, AResetAskedForDuringATimedWaitEndsItAndRestartsTheGame) {
   // %300 is global: it survives the reset.
   folder.WriteText("0.txt", GameWithStart("add %300,1\nif %300 == 2 goto *again\nresettimer\n"
                                           "wait 5000\nmov %1,99\n*again\ngettimer %2"));
-  const WaitRun run = RunWithInjections(folder, "key Return\n",
-                                        {{.atMs = 1000, .event = MenuEvent(menu::kReset)}});
+  const WaitRun run =
+      RunWithInjections(folder, "key Return\n", {{.atMs = 1000, .event = MenuEvent(menu::kReset)}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.num[1], 0);
   EXPECT_EQ(run.num[300], 2);
@@ -246,35 +250,52 @@ TEST(WaitGame, WrongVariableKindsStopWithTheCommandsMessage) {
     const char* command;
     const char* record;
   };
-  for (const Case& c : {Case{"clickpos $1,%2", "error: 语法错误: clickpos的第一自变量为数字变量。"},
-                        Case{"clickpos %1,$2", "error: 语法错误: clickpos的第二自变量为数字变量。"},
-                        Case{"getmousepos $1,%2", "error: 语法错误: getmousepos的第一自变量为数字变量。"},
-                        Case{"getmousepos %1,$2", "error: 语法错误: getmousepos的第二自变量为数字变量。"},
-                        Case{"gettimer $1", "error: 语法错误: gettimer的自变量为数字变量。"},
-                        Case{"isskip $1", "error: 语法错误: isskip的自变量为数字变量。"}}) {
+  for (const Case& c :
+       {Case{"clickpos $1,%2", "error: 语法错误: clickpos的第一自变量为数字变量。"},
+        Case{"clickpos %1,$2", "error: 语法错误: clickpos的第二自变量为数字变量。"},
+        Case{"getmousepos $1,%2", "error: 语法错误: getmousepos的第一自变量为数字变量。"},
+        Case{"getmousepos %1,$2", "error: 语法错误: getmousepos的第二自变量为数字变量。"},
+        Case{"gettimer $1", "error: 语法错误: gettimer的自变量为数字变量。"},
+        Case{"isskip $1", "error: 语法错误: isskip的自变量为数字变量。"}}) {
     const GameResult result = RunScript(GameWithStart(c.command), "click\nclick\n");
     EXPECT_EQ(result.status, 1) << c.command;
-    EXPECT_NE(result.transcript.find(c.record), std::string::npos) << c.command << "\n" << result.transcript;
+    EXPECT_NE(result.transcript.find(c.record), std::string::npos) << c.command << "\n"
+                                                                   << result.transcript;
   }
 }
 
 // Clicks, keys and wheel turns in any order at any moment: every run ends by itself.
 TEST(WaitGame, InputInAnyOrderNeverHangs) {
-  const char* kLines[] = {"click",        "rclick",          "wheel 1",       "wheel -1",
-                          "key Up",       "key Down",        "key Page_Up",   "key Page_Down",
-                          "key Escape",   "key Return",      "key space",     "key n",
-                          "sleep 7",      "sleep 300",       "move 630 10",   "move 630 300",
-                          "keydown Control_L", "keyup Control_L", "keydown Escape", "keyup Escape"};
+  const char* kLines[] = {"click",
+                          "rclick",
+                          "wheel 1",
+                          "wheel -1",
+                          "key Up",
+                          "key Down",
+                          "key Page_Up",
+                          "key Page_Down",
+                          "key Escape",
+                          "key Return",
+                          "key space",
+                          "key n",
+                          "sleep 7",
+                          "sleep 300",
+                          "move 630 10",
+                          "move 630 300",
+                          "keydown Control_L",
+                          "keyup Control_L",
+                          "keydown Escape",
+                          "keyup Escape"};
   GameFolder folder;
-  folder.WriteText("0.txt",
-                   "*define\nmaxkaisoupage 3\ngame\n*start\nrlookback\n" + Pages(1, 4) +
-                       "甲@乙!d300丙!w200\\\ndelay 200\nclick\nwait 100\nlrclick\n" + Pages(5, 30) +
-                       "end\n");
+  folder.WriteText("0.txt", "*define\nmaxkaisoupage 3\ngame\n*start\nrlookback\n" + Pages(1, 4) +
+                                "甲@乙!d300丙!w200\\\ndelay 200\nclick\nwait 100\nlrclick\n" +
+                                Pages(5, 30) + "end\n");
   std::mt19937 random(12345);
   for (int round = 0; round < 40; ++round) {
     std::string input;
     const int count = 10 + static_cast<int>(random() % 60);
-    for (int i = 0; i < count; ++i) input += std::string(kLines[random() % std::size(kLines)]) + "\n";
+    for (int i = 0; i < count; ++i)
+      input += std::string(kLines[random() % std::size(kLines)]) + "\n";
     const WaitRun run = RunWithInjections(folder, input, {}, 300000);
     EXPECT_EQ(run.status, 0) << "round " << round << "\n" << input << "\n" << run.transcript;
   }

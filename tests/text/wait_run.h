@@ -32,7 +32,9 @@ struct Injection {
   WindowEvent event;
 };
 
-inline WindowEvent MenuEvent(int id) { return WindowEvent{.type = EventType::kMenuCommand, .value = id}; }
+inline WindowEvent MenuEvent(int id) {
+  return WindowEvent{.type = EventType::kMenuCommand, .value = id};
+}
 
 class InjectingWindow : public Window {
  public:
@@ -121,7 +123,8 @@ inline WaitRun RunWithInjections(const GameFolder& folder, const std::string& in
 }
 
 // The transcript's lines that start with the prefix.
-inline std::vector<std::string> RecordsOf(const std::string& transcript, const std::string& prefix) {
+inline std::vector<std::string> RecordsOf(const std::string& transcript,
+                                          const std::string& prefix) {
   std::vector<std::string> lines;
   std::istringstream in(transcript);
   for (std::string line; std::getline(in, line);)

@@ -5,19 +5,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <fontconfig/fontconfig.h>
-
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include <fontconfig/fontconfig.h>
+
 namespace korv {
 
 // The faces a name can draw with, tried in this order for each character.
 struct FaceChoice {
-  FT_Face asked = nullptr;    // fontconfig's answer when its family is the asked name
-  FT_Face offered = nullptr;  // its answer otherwise: used only for characters it covers
+  FT_Face asked = nullptr;     // fontconfig's answer when its family is the asked name
+  FT_Face offered = nullptr;   // its answer otherwise: used only for characters it covers
   FT_Face fallback = nullptr;  // the installed CJK face
 };
 
@@ -46,7 +46,7 @@ class FaceFinder {
 
   FT_Library library_ = nullptr;
   FcConfig* config_ = nullptr;  // shared by every finder, never destroyed
-  std::map<std::pair<std::string, int>, FT_Face> opened_;  // (file, index) → face
+  std::map<std::pair<std::string, int>, FT_Face> opened_;       // (file, index) → face
   std::map<std::pair<std::string, bool>, FaceChoice> choices_;  // (name bytes, bold)
   const FaceChoice* last_ = nullptr;
   std::string lastName_;

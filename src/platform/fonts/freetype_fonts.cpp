@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,8 +109,8 @@ struct FreetypeFonts::Impl {
   char32_t CodeOf(std::string_view bytes);
 
   void Render(const FontRequest& font, std::string_view text);
-  void RenderChar(FT_Face face, FT_UInt glyph, bool embolden, const CharFrame& frame,
-                  bool mono, Turn turn, int offset, int columnWidth);
+  void RenderChar(FT_Face face, FT_UInt glyph, bool embolden, const CharFrame& frame, bool mono,
+                  Turn turn, int offset, int columnWidth);
 };
 
 char32_t FreetypeFonts::Impl::CodeOf(std::string_view bytes) {
@@ -160,8 +160,8 @@ void FreetypeFonts::Impl::RenderChar(FT_Face face, FT_UInt glyph, bool embolden,
   GlyphBitmap& g = last[used++];
   const std::size_t count = static_cast<std::size_t>(bw) * bh;
   g.pixels.resize(count);
-  std::uint8_t* flat = turn == Turn::kClockwise ? (turnScratch.resize(count), turnScratch.data())
-                                                : g.pixels.data();
+  std::uint8_t* flat =
+      turn == Turn::kClockwise ? (turnScratch.resize(count), turnScratch.data()) : g.pixels.data();
   for (int j = 0; j < bh; ++j) {
     const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
     std::uint8_t* to = flat + static_cast<std::size_t>(j) * bw;
@@ -233,8 +233,8 @@ void FreetypeFonts::Impl::Render(const FontRequest& font, std::string_view text)
           RenderChar(face, glyph, embolden, FrameFor(face, 2.0 * width, height / 2.0, true),
                      !font.antialias, Turn::kUpright, along, height);
         } else {
-          RenderChar(face, glyph, embolden, FrameFor(face, height, width, false),
-                     !font.antialias, Turn::kClockwise, along, height);
+          RenderChar(face, glyph, embolden, FrameFor(face, height, width, false), !font.antialias,
+                     Turn::kClockwise, along, height);
         }
       }
     }
@@ -252,8 +252,7 @@ void FreetypeFonts::DrawCell(const FontRequest& font, std::string_view cp936Text
   const bool same = d.lastValid && d.lastText == cp936Text &&
                     d.lastFont.cp936Face == font.cp936Face && d.lastFont.height == font.height &&
                     d.lastFont.width == font.width && d.lastFont.bold == font.bold &&
-                    d.lastFont.vertical == font.vertical &&
-                    d.lastFont.antialias == font.antialias;
+                    d.lastFont.vertical == font.vertical && d.lastFont.antialias == font.antialias;
   if (!same) {
     d.Render(font, cp936Text);
     d.lastFont = font;

@@ -1,11 +1,11 @@
 #include "platform/gtk/gtk_backend.h"
 
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <string>
+
+#include <gtk/gtk.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/gtk/gtk_picture.h"
@@ -234,9 +234,8 @@ void GtkBackend::Present(const FrameView& frame, const Rect& area) {
   if (!s->window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   if (frame.width != s->width || frame.height != s->height)
     SetClientSize(frame.width, frame.height);
-  const Rect shown =
-      s->picture.Update(frame, area, gtk_widget_get_allocated_width(s->area),
-                        gtk_widget_get_allocated_height(s->area));
+  const Rect shown = s->picture.Update(frame, area, gtk_widget_get_allocated_width(s->area),
+                                       gtk_widget_get_allocated_height(s->area));
   if (shown.left >= shown.right || shown.top >= shown.bottom) return;
   gtk_widget_queue_draw_area(s->area, shown.left, shown.top, shown.right - shown.left,
                              shown.bottom - shown.top);

@@ -55,7 +55,8 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   void SetMenuBarShown(bool shown) override;
   void Recentre() override;
   void SetCursorPicture(std::string_view cp936Name, const FrameView& colour,
-                        const std::uint8_t* opacity, int hotX, int hotY) override;  // gtk_cursor.cpp
+                        const std::uint8_t* opacity, int hotX,
+                        int hotY) override;  // gtk_cursor.cpp
   void ResetCursor() override;
 
   // Clock

@@ -33,7 +33,8 @@ void GtkBackend::SetCursorPicture(std::string_view /*cp936Name*/, const FrameVie
       d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = a[x];
     }
   }
-  GdkCursor* cursor = gdk_cursor_new_from_pixbuf(gdk_window_get_display(window), pixbuf, hotX, hotY);
+  GdkCursor* cursor =
+      gdk_cursor_new_from_pixbuf(gdk_window_get_display(window), pixbuf, hotX, hotY);
   g_object_unref(pixbuf);
   if (!cursor) return;
   gdk_window_set_cursor(window, cursor);  // the window keeps its own reference

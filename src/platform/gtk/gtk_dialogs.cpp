@@ -16,8 +16,7 @@ GtkWindow* DialogParent(const GtkBackend::State& state) {
 }
 
 gint RunMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
-                      gint defaultResponse, const std::string& caption,
-                      const std::string& text) {
+                      gint defaultResponse, const std::string& caption, const std::string& text) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       buttons, "%s", text.c_str());
@@ -44,7 +43,8 @@ MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::stri
   if (kind == MessageBoxKind::kOkError) type = GTK_MESSAGE_ERROR;
   if (kind == MessageBoxKind::kYesNo)
     type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_YES_NO, defaultResponse = GTK_RESPONSE_YES;
-  if (kind == MessageBoxKind::kOkCancel) type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_OK_CANCEL;
+  if (kind == MessageBoxKind::kOkCancel)
+    type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_OK_CANCEL;
   const gint response = RunMessageDialog(DialogParent(*state_), type, buttons, defaultResponse,
                                          Cp936ToUtf8(cp936Caption), Cp936ToUtf8(cp936Text));
   switch (kind) {
@@ -52,8 +52,7 @@ MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::stri
       return response == GTK_RESPONSE_YES ? MessageBoxAnswer::kYes : MessageBoxAnswer::kNo;
     case MessageBoxKind::kOkCancel:
       return response == GTK_RESPONSE_OK ? MessageBoxAnswer::kOk : MessageBoxAnswer::kCancel;
-    default:
-      return MessageBoxAnswer::kOk;
+    default: return MessageBoxAnswer::kOk;
   }
 }
 

@@ -1,11 +1,11 @@
 // Start-up checks of the desktop: one copy of the program at a time, and the screen's depth.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/gtk/gtk_state.h"
 

@@ -22,8 +22,7 @@ std::uint32_t* Row(cairo_surface_t* surface, int y) {
 PixelRows Rows(cairo_surface_t* surface) {
   return PixelRows{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
                    cairo_image_surface_get_stride(surface) / 4,
-                   cairo_image_surface_get_width(surface),
-                   cairo_image_surface_get_height(surface)};
+                   cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
 }
 
 constexpr std::size_t kPixelsPerBand = 200'000;
@@ -57,8 +56,8 @@ void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& rect,
   } else {
     const ScaleTaps columns(sw, dw, left, right);
     const ScaleTaps rows(sh, dh, top, bottom);
-    const std::size_t pixels = static_cast<std::size_t>(right - left + 1) *
-                               static_cast<std::size_t>(bottom - top + 1);
+    const std::size_t pixels =
+        static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1);
     const int bands = BandsFor(pixels);
     const int height = bottom - top + 1;
     workers.Run(bands, [&](int index) {
@@ -127,16 +126,15 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
   const bool scaled = target.width != width_ || target.height != height_;
   const int bands = scaled ? BandsFor(span * static_cast<std::size_t>(height)) : 1;
   workers_.Run(bands, [&](int band) {
-    for (int y = copied.top + height * band / bands;
-         y < copied.top + height * (band + 1) / bands; ++y) {
+    for (int y = copied.top + height * band / bands; y < copied.top + height * (band + 1) / bands;
+         ++y) {
       const std::uint8_t* in = frame.pixels +
                                static_cast<std::ptrdiff_t>(frame.height - 1 - y) * frame.stride +
                                static_cast<std::ptrdiff_t>(copied.left) * 3;
       WidenBgrRow(in, Row(picture_, y) + copied.left, span);
     }
   });
-  cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top,
-                                     copied.right - copied.left,
+  cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top, copied.right - copied.left,
                                      copied.bottom - copied.top);
   EnsureScaled(areaWidth, areaHeight);
   const Rect shown = GameRectToArea(placed_, width_, height_, copied);

@@ -3,12 +3,12 @@
 // it may throw.
 #pragma once
 
-#include <gtk/gtk.h>
-
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
+
+#include <gtk/gtk.h>
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_picture.h"
@@ -34,9 +34,9 @@ struct GtkBackend::State {
   std::map<int, guint> timers;  // timer id → GLib source id
   int playerWaits = 0;          // nested BeginPlayerWait calls not yet ended
 
-  bool fullScreen = false;    // the window covers the monitor (as the desktop reports it)
+  bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;
-  bool menuWanted = true;     // attached, as the engine asked
+  bool menuWanted = true;  // attached, as the engine asked
 
   // Where the picture lands in the drawing area now.
   PicturePlacement Placement() const;

@@ -23,12 +23,12 @@ inline PicturePlacement FitPicture(int pictureWidth, int pictureHeight, int area
   if (static_cast<long long>(areaWidth) * pictureHeight <=
       static_cast<long long>(areaHeight) * pictureWidth) {
     placed.width = areaWidth;
-    placed.height = static_cast<int>(static_cast<long long>(pictureHeight) * areaWidth /
-                                     pictureWidth);
+    placed.height =
+        static_cast<int>(static_cast<long long>(pictureHeight) * areaWidth / pictureWidth);
   } else {
     placed.height = areaHeight;
-    placed.width = static_cast<int>(static_cast<long long>(pictureWidth) * areaHeight /
-                                    pictureHeight);
+    placed.width =
+        static_cast<int>(static_cast<long long>(pictureWidth) * areaHeight / pictureHeight);
   }
   placed.width = std::max(placed.width, 1);
   placed.height = std::max(placed.height, 1);

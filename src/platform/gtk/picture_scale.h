@@ -31,8 +31,7 @@ namespace korv {
 // a × (256 − w) + b × w, over 256, on the three colour bytes at once: red and blue in one
 // lane pair, green in the other.
 inline std::uint32_t MixPixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  const std::uint32_t rb =
-      (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
   const std::uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
   return rb | g;
 }
@@ -93,11 +92,11 @@ __attribute__((target("avx2"))) inline std::size_t MixAcrossAvx2(
     const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
     const __m256i shift = _mm256_set1_epi32(base);
     const __m256i a = _mm256_permutevar8x32_epi32(
-        window, _mm256_sub_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), shift));
+        window,
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), shift));
     const __m256i b = _mm256_permutevar8x32_epi32(
-        window, _mm256_sub_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), shift));
+        window,
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), shift));
     __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
     w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
@@ -128,8 +127,8 @@ inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 // One source row scaled across: out[i] blends in[first[i]] and in[second[i]].
 // The row holds inWidth pixels.
 inline void MixAcross(const std::uint32_t* in, int inWidth, const std::int32_t* first,
-                      const std::int32_t* second, const std::uint32_t* weight,
-                      std::uint32_t* out, std::size_t count) {
+                      const std::int32_t* second, const std::uint32_t* weight, std::uint32_t* out,
+                      std::size_t count) {
   std::size_t i = 0;
 #ifdef KORV_HAS_AVX2_ROWS
   if (HasAvx2()) i = MixAcrossAvx2(in, inWidth, first, second, weight, out, count);
@@ -138,8 +137,8 @@ inline void MixAcross(const std::uint32_t* in, int inWidth, const std::int32_t* 
 }
 
 // Two scaled rows blended down with one weight.
-inline void MixDown(const std::uint32_t* upper, const std::uint32_t* lower,
-                    std::uint32_t weight, std::uint32_t* out, std::size_t count) {
+inline void MixDown(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight,
+                    std::uint32_t* out, std::size_t count) {
   std::size_t i = 0;
 #ifdef KORV_HAS_AVX2_ROWS
   if (HasAvx2()) i = MixDownAvx2(upper, lower, weight, out, count);
@@ -151,8 +150,7 @@ inline void MixDown(const std::uint32_t* upper, const std::uint32_t* lower,
 KORV_ROW_LOOP inline void WidenBgrRow(const std::uint8_t* in, std::uint32_t* out,
                                       std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    out[i] = (std::uint32_t{in[3 * i + 2]} << 16) | (std::uint32_t{in[3 * i + 1]} << 8) |
-             in[3 * i];
+    out[i] = (std::uint32_t{in[3 * i + 2]} << 16) | (std::uint32_t{in[3 * i + 1]} << 8) | in[3 * i];
 }
 
 // A picture of words: the first row and the distance between rows, in words.
@@ -196,8 +194,8 @@ inline void ScaleRowsSmooth(const PixelRows& src, const PixelRows& dst, const Sc
 }
 
 // Nearest-neighbour at a whole scale k, over the rectangle of dst.
-inline void ScaleRowsWhole(const PixelRows& src, const PixelRows& dst, int k, int left,
-                           int right, int top, int bottom) {
+inline void ScaleRowsWhole(const PixelRows& src, const PixelRows& dst, int k, int left, int right,
+                           int top, int bottom) {
   for (int y = top; y <= bottom; ++y) {
     const std::uint32_t* in = src.Row(y / k);
     std::uint32_t* out = dst.Row(y);

@@ -92,20 +92,15 @@ void HeadlessBackend::Expand(const InputLine& line) {
       pressKey();
       queue_.push_back(keyEvent(EventType::kKeyUp));
       break;
-    case InputLine::Kind::kKeyDown:
-      pressKey();
-      break;
-    case InputLine::Kind::kKeyUp:
-      queue_.push_back(keyEvent(EventType::kKeyUp));
-      break;
+    case InputLine::Kind::kKeyDown: pressKey(); break;
+    case InputLine::Kind::kKeyUp: queue_.push_back(keyEvent(EventType::kKeyUp)); break;
     case InputLine::Kind::kWheel: {
       WindowEvent event = at(EventType::kWheel);
       event.value = line.value * 120;
       queue_.push_back(event);
       break;
     }
-    case InputLine::Kind::kSleep:
-      break;  // handled by FeedInput
+    case InputLine::Kind::kSleep: break;  // handled by FeedInput
   }
 }
 

@@ -1,10 +1,10 @@
 #include "platform/sdl/sdl_audio.h"
 
-#include <SDL2/SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include <SDL2/SDL.h>
 
 namespace korv {
 namespace {
@@ -23,7 +23,8 @@ bool SdlAudio::Open(Fill fill) {
   Close();
   if (!subsystemUp_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      if (!warned_) std::fprintf(stderr, "korv: no sound device (%s); running silent\n", SDL_GetError());
+      if (!warned_)
+        std::fprintf(stderr, "korv: no sound device (%s); running silent\n", SDL_GetError());
       warned_ = true;
       return false;
     }
@@ -40,7 +41,8 @@ bool SdlAudio::Open(Fill fill) {
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if it must
   if (device_ == 0) {
-    if (!warned_) std::fprintf(stderr, "korv: no sound device (%s); running silent\n", SDL_GetError());
+    if (!warned_)
+      std::fprintf(stderr, "korv: no sound device (%s); running silent\n", SDL_GetError());
     warned_ = true;
     fill_ = nullptr;
     return false;
