@@ -23,4 +23,6 @@ void cmd_nodv(Engine&);
 void cmd_mode_wave_demo(Engine&);
 void cmd_soundpressplgin(Engine&);
 
+// The start values of the settings each definition-block pass restores.
+void ResetSoundSettings(Engine& engine);
 }  // namespace korv

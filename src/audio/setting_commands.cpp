@@ -39,4 +39,6 @@ void cmd_soundpressplgin(Engine& engine) {
   plugins.push_back(std::move(spec));
 }
 
+void ResetSoundSettings(Engine& engine) { engine.sound.settings.soundPressPlugins.clear(); }
+
 }  // namespace korv

@@ -6,22 +6,26 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "audio/audio_commands.h"
 #include "audio/channels.h"
 #include "core/csv_file.h"
 #include "core/engine.h"
 #include "core/interpreter.h"
+#include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "persist/environment.h"
 #include "persist/global_data.h"
+#include "persist/persist_commands.h"
 #include "platform/files.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/script_loader.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
+#include "text/text_commands.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -48,6 +52,18 @@ void ClearLocalVariables(Engine& engine) {
     engine.vars.str[i].clear();
   }
 }
+
+}  // namespace
+
+void RestorePassSettings(Engine& engine) {
+  ResetTextSettings(engine);
+  ResetStageSettings(engine);
+  ResetHostSettings(engine);
+  ResetSoundSettings(engine);
+  ResetPersistSettings(engine);
+}
+
+namespace {
 
 // Everything from the restart point on: the script is read anew and the definition block
 // runs again.

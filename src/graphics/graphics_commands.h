@@ -77,4 +77,7 @@ void cmd_btnnowindowerase(Engine&);
 void cmd_mode_velin(Engine&);
 void cmd_mode_orla(Engine&);
 
+// The start values of the settings each definition-block pass restores (the standing
+// characters' positions follow the screen size).
+void ResetStageSettings(Engine& engine);
 }  // namespace korv

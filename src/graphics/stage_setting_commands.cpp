@@ -51,4 +51,11 @@ void cmd_mode_velin(Engine& engine) { engine.stage.settings.modeVelin = true; }
 
 void cmd_mode_orla(Engine& engine) { engine.stage.settings.modeOrla = true; }
 
+void ResetStageSettings(Engine& engine) {
+  StageSettings& stage = engine.stage.settings;
+  const int width = engine.startup.screenWidth;
+  stage.humanPos = {width / 4, width / 2, (width / 4) * 3};
+  stage.underline = engine.startup.screenHeight;
+}
+
 }  // namespace korv

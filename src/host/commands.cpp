@@ -77,4 +77,9 @@ constexpr CommandEntry kTable[] = {
 
 const std::span<const CommandEntry> kHostCommands{kTable};
 
+void ResetHostSettings(Engine& engine) {
+  engine.host.settings.menuSelectColours = HostSettings{}.menuSelectColours;
+  engine.host.settings.rightClickOn = true;
+}
+
 }  // namespace korv

@@ -24,4 +24,6 @@ void ShutDownInOrder(Engine& engine);
 
 extern const std::span<const CommandEntry> kHostCommands;
 
+// The start values of the settings each definition-block pass restores.
+void ResetHostSettings(Engine& engine);
 }  // namespace korv

@@ -60,4 +60,12 @@ constexpr CommandEntry kTable[] = {
 
 const std::span<const CommandEntry> kPersistCommands{kTable};
 
+void ResetPersistSettings(Engine& engine) {
+  PersistSettings& persist = engine.persist.settings;
+  persist.saveMenuTitle = Text(Msg::kSaveMenuTitle);
+  persist.loadMenuTitle = Text(Msg::kLoadMenuTitle);
+  persist.slotWord = Text(Msg::kSlotWord);
+  persist.saveNumber = PersistSettings{}.saveNumber;
+}
+
 }  // namespace korv

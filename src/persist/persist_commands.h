@@ -9,4 +9,6 @@ namespace korv {
 
 extern const std::span<const CommandEntry> kPersistCommands;
 
+// The start values of the settings each definition-block pass restores.
+void ResetPersistSettings(Engine& engine);
 }  // namespace korv

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/setting_args.h"
 #include "text/text_commands.h"
@@ -70,5 +71,21 @@ void cmd_selectcolor(Engine& engine) {
 }
 
 void cmd_selectvoice(Engine& engine) { ReadTexts(engine, engine.selection.settings.voices); }
+
+void ResetTextSettings(Engine& engine) {
+  TextSettings& text = engine.text.settings;
+  text.clickChars.clear();
+  engine.text.clickstrLines = 0;
+  text.kinsokuStart = Text(Msg::kKinsokuStartDefault);
+  text.kinsokuEnd = Text(Msg::kKinsokuEndDefault);
+  text.speeds = TextSettings{}.speeds;
+  text.speedChoice = TextSettings{}.speedChoice;
+  text.linkColours = TextSettings{}.linkColours;
+  text.eraseMode = TextSettings{}.eraseMode;
+  text.windowChips.clear();
+  text.clickVoice.clear();
+  text.pageVoice.clear();
+  engine.selection.settings = SelectionSettings{};
+}
 
 }  // namespace korv

@@ -94,4 +94,6 @@ void cmd_mode_ext(Engine&);
 void cmd_selectcolor(Engine&);
 void cmd_selectvoice(Engine&);
 
+// The start values of the settings each definition-block pass restores.
+void ResetTextSettings(Engine& engine);
 }  // namespace korv
