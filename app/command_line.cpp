@@ -20,7 +20,7 @@ std::uint32_t ParseMilliseconds(const std::string& text) {
 
 std::string UsageText() {
   return "usage: korv [OPTIONS] [GAME_DIR]\n"
-         "Runs the game in GAME_DIR (default: the current folder).\n"
+         "Runs the game in GAME_DIR (default: the current folder; a file names its folder).\n"
          "\n"
          "  --headless          no window and no sound device\n"
          "  --input FILE        headless: the player's input, one event a line\n"
@@ -36,14 +36,14 @@ std::string UsageText() {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  bool haveGameDir = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (haveGameDir) throw CommandLineError("only one game folder, please: \"" + argument + "\"");
+      if (line.gameDirGiven)
+        throw CommandLineError("only one game folder, please: \"" + argument + "\"");
       line.gameDir = argument;
-      haveGameDir = true;
+      line.gameDirGiven = true;
       continue;
     }
     if (argument == "--") {

@@ -12,6 +12,7 @@ namespace korv {
 
 struct CommandLine {
   std::filesystem::path gameDir = ".";
+  bool gameDirGiven = false;
   bool headless = false;
   std::optional<std::filesystem::path> inputFile;
   std::optional<std::string> transcript;  // a file name, or "-" for stdout

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "command_line.h"
 #include "core/engine.h"
 #include "core/startup.h"
+#include "game_folder.h"
 #include "platform/codepage.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless_backend.h"
@@ -60,8 +62,10 @@ std::ostream* OpenTranscript(const CommandLine& line, std::unique_ptr<std::ofstr
   return file.get();
 }
 
-// The game folder becomes the working folder, as games expect.
-std::filesystem::path EnterGameFolder(const std::filesystem::path& gameDir) {
+// The game folder becomes the working folder, as games expect. A launcher file or a script
+// file names its folder.
+std::filesystem::path EnterGameFolder(const std::filesystem::path& named) {
+  const std::filesystem::path gameDir = GameFolderOf(named);
   std::error_code ec;
   if (!std::filesystem::is_directory(gameDir, ec))
     throw StartupFailure("not a game folder: " + gameDir.string());
@@ -104,9 +108,16 @@ int RunDesktop(const CommandLine& line) {
     std::cerr << "korv: --input, --frames and --max-time are for --headless runs; ignored\n";
   std::unique_ptr<std::ofstream> transcriptFile;
   std::ostream* transcript = OpenTranscript(line, transcriptFile);
-  std::filesystem::path gameDir = EnterGameFolder(line.gameDir);
   if (!GtkBackend::Available())
     throw StartupFailure("cannot open a window (no display); --headless runs without one");
+  std::filesystem::path named = line.gameDir;
+  // Started with no game (from a menu, say): the player picks the game's folder.
+  if (!line.gameDirGiven && !HoldsScript(named)) {
+    const std::optional<std::filesystem::path> chosen = GtkBackend::ChooseGameFolder();
+    if (!chosen) return 0;
+    named = *chosen;
+  }
+  std::filesystem::path gameDir = EnterGameFolder(named);
   GtkBackend backend(gameDir, transcript);
   if (!backend.AcquireInstanceLock()) {
     backend.MessageBox(Text(Msg::kCaptionStartupError), Text(Msg::kSecondInstance),

@@ -21,7 +21,13 @@ void CloseDynamicLibrary(void* library) {
 std::filesystem::path EnginePluginFolder() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path("plugins") : program.parent_path() / "plugins";
+  if (ec) return "plugins";
+  // A build folder keeps them beside the program, an installed korv in PREFIX/lib/korv.
+  const std::filesystem::path beside = program.parent_path() / "plugins";
+  const std::filesystem::path installed = program.parent_path().parent_path() / "lib/korv/plugins";
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec))
+    return installed;
+  return beside;
 }
 
 }  // namespace korv

@@ -5,6 +5,7 @@
 //   expect.vars        the --dump-vars output (optional; checked when present)
 //   expect.status      the exit status (optional; default 0)
 //   args.txt           extra command-line options, one a line (optional)
+//   launch.txt         a file of the game to name instead of its folder (optional)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,14 @@ GameRun RunGameFolder(const fs::path& folder) {
     for (std::string arg; std::getline(args, arg);)
       if (!arg.empty()) command += " " + Quote(arg);
   }
-  command += " " + Quote(game.string()) + " 2>/dev/null";
+  fs::path named = game;
+  if (fs::exists(folder / "launch.txt")) {
+    std::istringstream launch(ReadFile(folder / "launch.txt"));
+    std::string file;
+    std::getline(launch, file);
+    named /= file;
+  }
+  command += " " + Quote(named.string()) + " 2>/dev/null";
   GameRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "platform/files.h"
@@ -19,6 +20,8 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
  public:
   // True when GTK could be started (there is a display). Call before constructing.
   static bool Available();
+  // Asks the player for a game's folder (a folder chooser); nothing when cancelled.
+  static std::optional<std::filesystem::path> ChooseGameFolder();
 
   explicit GtkBackend(std::filesystem::path gameDir, std::ostream* transcript = nullptr);
   ~GtkBackend() override;

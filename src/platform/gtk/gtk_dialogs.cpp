@@ -34,6 +34,26 @@ gint RunMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType but
 
 }  // namespace
 
+std::optional<std::filesystem::path> GtkBackend::ChooseGameFolder() {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      "korv: choose a game's folder", nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+      GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  // It opens where korv was started, not on the recent files.
+  gchar* here = g_get_current_dir();
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
+  g_free(here);
+  std::optional<std::filesystem::path> folder;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      folder = std::filesystem::path(name);
+      g_free(name);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  DispatchPending();
+  return folder;
+}
+
 MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                                         MessageBoxKind kind) {
   GtkMessageType type = GTK_MESSAGE_INFO;
