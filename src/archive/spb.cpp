@@ -1,5 +1,9 @@
 #include "archive/spb.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "archive/bit_reader.h"
 #include "platform/pixel_buffer.h"
 
@@ -7,43 +11,54 @@ namespace korv {
 
 namespace {
 
-// One colour plane: the top-left value, then groups of four deltas along a serpentine walk.
-void DecodePlane(BitReader& bits, PixelBuffer& picture, int channel) {
+// One colour plane: the top-left value, then groups of four deltas along a serpentine walk
+// (rows left to right, then right to left, and so on). The values are decoded in walk order
+// into `walk` and then laid into the plane's rows.
+void DecodePlane(BitReader& bits, PixelBuffer& picture, int channel,
+                 std::vector<std::uint8_t>& walk) {
   const int width = picture.width, height = picture.height;
-  int x = 0, y = 0, direction = 1;
-  std::uint8_t* row = picture.RowFromTop(0) + channel;
+  const std::size_t total = static_cast<std::size_t>(width) * height;
+  walk.resize(total);
   std::uint32_t v = bits.Read(8);
-  row[0] = static_cast<std::uint8_t>(v);
-  auto step = [&] {
-    x += direction;
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)) {
-      x -= direction;
-      direction = -direction;
-      if (++y < height) row = picture.RowFromTop(y) + channel;
-    }
-  };
-  step();
-  while (y < height) {
-    const std::uint32_t code = bits.Read(3);
+  walk[0] = static_cast<std::uint8_t>(v);
+  std::size_t i = 1;
+  while (i < total) {
+    // A group takes at most 3 + 1 + 4 × 8 bits.
+    bits.Ensure(36);
+    const std::uint32_t code = bits.Take(3);
     int b = 0;
     if (code == 7)
-      b = bits.Read(1) == 0 ? 1 : 2;
+      b = bits.Take(1) == 0 ? 1 : 2;
     else if (code != 0)
       b = static_cast<int>(code) + 2;
-    int k = 0;
-    for (; k < 4 && y < height; ++k) {
-      if (b == 8) {
-        v = bits.Read(8);
-      } else if (b > 0) {
-        const std::uint32_t m = bits.Read(b);
-        v = (m & 1) ? v + (m + 1) / 2 : v - m / 2;
-      }
-      row[x * 3] = static_cast<std::uint8_t>(v);
-      step();
-    }
     // Values of a group that runs past the last pixel are read all the same.
-    for (; k < 4; ++k)
-      if (b > 0) bits.Read(b);
+    const std::size_t group = std::min<std::size_t>(4, total - i);
+    std::uint8_t* to = walk.data() + i;
+    if (b == 0) {
+      std::memset(to, static_cast<std::uint8_t>(v), group);
+    } else if (b == 8) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        v = bits.Take(8);
+        if (k < group) to[k] = static_cast<std::uint8_t>(v);
+      }
+    } else {
+      for (std::size_t k = 0; k < 4; ++k) {
+        // An odd m adds (m + 1) / 2, an even one takes m / 2 away.
+        const std::uint32_t m = bits.Take(b);
+        const std::uint32_t magnitude = (m + 1) >> 1, even = (m & 1) - 1;
+        v += (magnitude ^ even) - even;
+        if (k < group) to[k] = static_cast<std::uint8_t>(v);
+      }
+    }
+    i += group;
+  }
+  const std::uint8_t* from = walk.data();
+  for (int y = 0; y < height; ++y, from += width) {
+    std::uint8_t* row = picture.RowFromTop(y) + channel;
+    if (y % 2 == 0)
+      for (int x = 0; x < width; ++x) row[x * 3] = from[x];
+    else
+      for (int x = 0; x < width; ++x) row[(width - 1 - x) * 3] = from[x];
   }
 }
 
@@ -54,7 +69,8 @@ bool DecodeSpbPicture(std::span<const std::uint8_t> input, PixelBuffer& picture)
   const int width = static_cast<int>(bits.Read(16));
   const int height = static_cast<int>(bits.Read(16));
   if (!MakeBlankPixels(picture, width, height, 24)) return false;
-  for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, picture, channel);
+  std::vector<std::uint8_t> walk;
+  for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, picture, channel, walk);
   return true;
 }
 
