@@ -93,21 +93,18 @@ TEST(CommandReference, TheTestKnowsEveryTableTheDispatcherMerges) {
 }
 
 TEST(CommandReference, EveryTableCommandIsReachable) {
-  for (const std::string& name : TableCommands())
-    EXPECT_NE(FindCommand(name), nullptr) << name;
+  for (const std::string& name : TableCommands()) EXPECT_NE(FindCommand(name), nullptr) << name;
 }
 
 TEST(CommandReference, EveryCommandHasOneEntryAndEveryEntryIsACommand) {
   const std::set<std::string> commands = TableCommands();
   const std::multimap<std::string, std::string> documented = DocumentedCommands();
   for (const std::string& name : commands)
-    EXPECT_EQ(documented.count(name), 1u)
-        << "command " << name << " needs exactly one \"### " << name
-        << "\" heading in docs/reference/";
+    EXPECT_EQ(documented.count(name), 1u) << "command " << name << " needs exactly one \"### "
+                                          << name << "\" heading in docs/reference/";
   for (const auto& [name, file] : documented)
-    EXPECT_TRUE(commands.contains(name))
-        << "docs/reference/" << file << " documents \"" << name
-        << "\", which no command table holds";
+    EXPECT_TRUE(commands.contains(name)) << "docs/reference/" << file << " documents \"" << name
+                                         << "\", which no command table holds";
 }
 
 }  // namespace
