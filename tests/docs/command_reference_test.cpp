@@ -1,5 +1,6 @@
 // The command reference in docs/reference/ names every command of every command table,
-// and nothing else: one heading "### name" (or "### name, other") per entry.
+// and nothing else: one heading "### name" (or "### name, other") per entry, each with an
+// indented example.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,20 +55,36 @@ std::string Trim(std::string text) {
   return text.substr(start);
 }
 
-// Every name under a "### " heading of docs/reference/, with the file it stands in.
-std::multimap<std::string, std::string> DocumentedCommands() {
-  std::multimap<std::string, std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(KORV_DOCS) / "reference")) {
-    if (entry.path().extension() != ".md") continue;
-    std::istringstream lines(ReadFile(entry.path()));
+struct Entry {
+  std::string file;
+  bool hasExample = false;  // an indented example line under the heading
+};
+
+// Every name under a "### " heading of docs/reference/, with its entry.
+std::multimap<std::string, Entry> DocumentedCommands() {
+  std::multimap<std::string, Entry> documented;
+  for (const auto& file : fs::directory_iterator(fs::path(KORV_DOCS) / "reference")) {
+    if (file.path().extension() != ".md") continue;
+    std::istringstream lines(ReadFile(file.path()));
+    std::vector<std::string> heading;
+    Entry entry{file.path().filename().string()};
+    const auto close = [&] {
+      for (const std::string& name : heading) documented.emplace(name, entry);
+      heading.clear();
+      entry.hasExample = false;
+    };
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("### ", 0) != 0) continue;
-      std::istringstream heading(line.substr(4));
-      for (std::string name; std::getline(heading, name, ',');)
-        names.emplace(Trim(name), entry.path().filename().string());
+      if (line.rfind("#", 0) == 0) close();
+      if (line.rfind("### ", 0) == 0) {
+        std::istringstream names(line.substr(4));
+        for (std::string name; std::getline(names, name, ',');) heading.push_back(Trim(name));
+      } else if (line.rfind("    ", 0) == 0 && !heading.empty()) {
+        entry.hasExample = true;
+      }
     }
+    close();
   }
-  return names;
+  return documented;
 }
 
 std::set<std::string> TableCommands() {
@@ -98,13 +115,16 @@ TEST(CommandReference, EveryTableCommandIsReachable) {
 
 TEST(CommandReference, EveryCommandHasOneEntryAndEveryEntryIsACommand) {
   const std::set<std::string> commands = TableCommands();
-  const std::multimap<std::string, std::string> documented = DocumentedCommands();
+  const std::multimap<std::string, Entry> documented = DocumentedCommands();
   for (const std::string& name : commands)
     EXPECT_EQ(documented.count(name), 1u) << "command " << name << " needs exactly one \"### "
                                           << name << "\" heading in docs/reference/";
-  for (const auto& [name, file] : documented)
-    EXPECT_TRUE(commands.contains(name)) << "docs/reference/" << file << " documents \"" << name
-                                         << "\", which no command table holds";
+  for (const auto& [name, entry] : documented) {
+    EXPECT_TRUE(commands.contains(name)) << "docs/reference/" << entry.file << " documents \""
+                                         << name << "\", which no command table holds";
+    EXPECT_TRUE(entry.hasExample) << "the entry of " << name << " in docs/reference/" << entry.file
+                                  << " has no example (an indented line)";
+  }
 }
 
 }  // namespace
