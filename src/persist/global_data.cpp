@@ -95,7 +95,10 @@ void SavePersistentData(Engine& engine) {
   }
   if (persist.settings.globalOn)
     WriteKeptFile(engine, InSaveFolder(engine, "gloval.sav"), SerialiseGlobals(engine));
-  WriteKeptFile(engine, kEnvironmentFile, SerialiseEnvironment(CaptureEnvironment(engine)));
+  EnvironmentRecord environment = CaptureEnvironment(engine);
+  // A refused folder is not handed on to the next run.
+  if (!SaveFolderAccepted(engine, environment.saveFolder)) environment.saveFolder.clear();
+  WriteKeptFile(engine, kEnvironmentFile, SerialiseEnvironment(environment));
   if (engine.images.settings.fileLog)
     WriteKeptFile(engine, LogFileName(engine, engine.vars.fileLog, kFileLogName),
                   SerialiseLog(engine.vars.fileLog));

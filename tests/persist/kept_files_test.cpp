@@ -45,9 +45,13 @@ TEST(KeptFiles, ASaveFolderOutsideTheGameIsRefusedForReadingAndWriting) {
   GameFolder folder;
   folder.WriteText("0.txt", Counter("savedir \"..\\saves\"\n"));
   std::string transcript;
-  EXPECT_EQ(Runs(folder, 3, &transcript), 3) << transcript;
+  EXPECT_EQ(Runs(folder, 1, &transcript), 1);
   EXPECT_TRUE(Warned(transcript)) << transcript;
+  EXPECT_EQ(Runs(folder, 2, &transcript), 3) << transcript;
   EXPECT_TRUE(fs::exists(folder.path() / "gloval.sav"));
+  std::ifstream in(folder.path() / "envdata", std::ios::binary);
+  EXPECT_EQ(ParseEnvironment(std::string((std::istreambuf_iterator<char>(in)), {})).saveFolder, "")
+      << "a refused folder is not handed on";
 }
 
 TEST(KeptFiles, ARefusedOrDamagedEnvdataFolderIsIgnoredAndNotWrittenBack) {
