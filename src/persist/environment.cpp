@@ -160,7 +160,8 @@ namespace {
 // The envdata record as the engine may use it: damaged fields become their defaults, and a
 // save folder that is refused is dropped, so that neither is written back.
 std::optional<EnvironmentRecord> ReadEnvironment(Engine& engine) {
-  const auto stored = ReadKeptFile(engine, kEnvironmentFile);
+  const auto stored =
+      ReadKeptFile(engine, KeptFileName(engine, kEnvironmentFile, kEnvironmentFile));
   if (!stored) return std::nullopt;
   bool whole = true;
   EnvironmentRecord r = ParseEnvironment(*stored, &whole);

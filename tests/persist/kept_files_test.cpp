@@ -85,6 +85,27 @@ TEST(KeptFiles, ASaveFolderInsideIsMadeAndUsedBothWays) {
   EXPECT_FALSE(fs::exists(folder.path() / "gloval.sav"));
 }
 
+TEST(KeptFiles, AStartRemovesTheTemporariesOfDeadRunsInBothFolders) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead);
+  GameFolder folder;
+  fs::create_directories(folder.path() / "save");
+  EnvironmentRecord record;
+  record.saveFolder = "save";
+  folder.WriteBytes("envdata", SerialiseEnvironment(record));
+  const std::string stale[] = {".envdata." + gone + ".a1B2c3",
+                               "save/.gloval.sav." + gone + ".a1B2c3",
+                               "save/.Korvflog.dat." + gone + ".a1B2c3"};
+  for (const std::string& name : stale) folder.WriteBytes(name, "left by a kill");
+  folder.WriteBytes("save/.notours." + gone + ".a1B2c3", "kept");
+  folder.WriteText("0.txt", "*define\ngame\n*start\nend\n");
+  RunGameIn(folder);
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  EXPECT_TRUE(fs::exists(folder.path() / ("save/.notours." + gone + ".a1B2c3")));
+}
+
 // Files that are there and cannot be read or parsed: defaults, a warning, and the file as it
 // was after the run.
 TEST(KeptFiles, AnUnreadableOrUnparsableFileIsNeverWrittenOver) {
