@@ -208,7 +208,7 @@ bool Unpack(const std::string& archive, const Listed& e, std::string& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   const std::string archive = argv[2];
@@ -225,7 +225,10 @@ int main(int argc, char** argv) {
       }
       if (options.simple && entry.kind != 0) {
         entry.kind = 0;
-        if (!ReadAll(file, entry.bytes)) return 1;
+        if (!ReadAll(file, entry.bytes)) {
+          std::cerr << "korv-archive: cannot read " << file << "\n";
+          return 1;
+        }
       }
       entries.push_back(std::move(entry));
     }
@@ -237,7 +240,10 @@ int main(int argc, char** argv) {
         options.simple ? BuildSimpleArchive(entries) : BuildKpaArchive(entries, options.skip);
     std::ofstream out(archive, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return out ? 0 : 1;
+    out.close();
+    if (out) return 0;
+    std::cerr << "korv-archive: cannot write " << archive << "\n";
+    return 1;
   }
   std::vector<Listed> entries;
   if (!ListEntries(archive, options, entries)) {
@@ -264,28 +270,50 @@ int main(int argc, char** argv) {
     return bad == 0 ? 0 : 1;
   }
   if (command == "extract" && !options.positional.empty()) {
-    const fs::path folder = options.positional[0];
+    const fs::path folder = fs::path(options.positional[0]).lexically_normal();
+    int failed = 0;
     for (const Listed& e : entries) {
       std::string unpacked;
       std::string relative = e.name;
       for (char& c : relative)
         if (c == '\\') c = '/';
-      const fs::path target = (folder / relative).lexically_normal();
       // Names that would climb out of the folder are refused.
-      const auto rel = target.lexically_relative(folder);
-      if (rel.empty() || *rel.begin() == ".." || fs::path(relative).is_absolute()) {
+      const fs::path rel = fs::path(relative).lexically_normal();
+      if (rel.empty() || rel.is_absolute() || *rel.begin() == ".." || rel == ".") {
         std::fprintf(stderr, "refused: %s\n", e.name.c_str());
+        ++failed;
         continue;
       }
       if (!Unpack(archive, e, unpacked)) {
         std::fprintf(stderr, "bad entry: %s\n", e.name.c_str());
+        ++failed;
         continue;
       }
-      fs::create_directories(target.parent_path());
-      std::ofstream(target, std::ios::binary)
-          .write(unpacked.data(), static_cast<std::streamsize>(unpacked.size()));
+      const fs::path target = folder / rel;
+      std::error_code ec;
+      if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+      std::ofstream out(target, std::ios::binary | std::ios::trunc);
+      out.write(unpacked.data(), static_cast<std::streamsize>(unpacked.size()));
+      out.close();
+      if (ec || !out) {
+        std::fprintf(stderr, "cannot write: %s\n", target.c_str());
+        ++failed;
+      }
     }
-    return 0;
+    std::printf("%zu entries extracted, %d not\n", entries.size() - failed, failed);
+    return failed == 0 ? 0 : 1;
   }
   return Usage();
+}
+
+// Every way out is a message and a status, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "korv-archive: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "korv-archive: unexpected failure\n";
+  }
+  return 1;
 }

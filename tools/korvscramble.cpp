@@ -52,7 +52,7 @@ std::string Scramble(std::string bytes, unsigned char key) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string mode = argv[1], scrambled = argv[2];
   unsigned char key = 0;
@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(scrambled, std::ios::binary);
     out << Scramble(plain, key);
-    return out ? 0 : 1;
+    out.close();
+    if (out) return 0;
+    std::cerr << "korvscramble: cannot write " << scrambled << "\n";
+    return 1;
   }
   if (mode == "unpack" && argc == 4) {
     std::string bytes;
@@ -84,7 +87,22 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(argv[3], std::ios::binary);
     out << Scramble(bytes, key);
-    return out ? 0 : 1;
+    out.close();
+    if (out) return 0;
+    std::cerr << "korvscramble: cannot write " << argv[3] << "\n";
+    return 1;
   }
   return Usage();
+}
+
+// Every way out is a message and a status, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "korvscramble: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "korvscramble: unexpected failure\n";
+  }
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/kpa_index.h"
+#include "platform/files.h"
 
 namespace korv {
 
@@ -31,6 +32,7 @@ std::string IndexedArchiveName(const ArchiveSettings& settings, int number) {
 
 KpaFileRead ReadKpaIndexFile(const std::filesystem::path& path, int skip,
                              const std::function<bool(const KpaEntryView&)>& visit) {
+  if (!OpensAsRegularFile(path)) return KpaFileRead::kMissing;
   std::ifstream in(path, std::ios::binary);
   if (!in) return KpaFileRead::kMissing;
   std::error_code ec;
@@ -67,6 +69,7 @@ KpaFileRead ReadKpaIndexFile(const std::filesystem::path& path, int skip,
 
 std::optional<std::string> ReadFileRange(const std::filesystem::path& path, std::uint64_t position,
                                          std::uint64_t length) {
+  if (!OpensAsRegularFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include "audio/sound_libraries.h"
 #include "audio/wav_reader.h"
 #include "core/engine.h"
+#include "platform/files.h"
 #include "platform/media_decode.h"
 #include "script/error.h"
 
@@ -17,9 +18,9 @@ namespace {
 constexpr std::uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const FileRead read = ReadRegularFile(path, kDefaultReadCap);
+  if (!read.ok()) return std::nullopt;
+  return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 std::optional<MixerSound> DecodeOgg(Engine& engine, const std::filesystem::path& path) {

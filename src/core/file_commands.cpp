@@ -59,19 +59,13 @@ void cmd_readfile(Engine& engine) {
   std::optional<std::filesystem::path> path = files.Find(name);
   if (!path) path = ExtractResource(engine, name);
   if (!path) return;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(*path, ec);
-  if (ec) return;
-  if (size > kMaxReadfileBytes) {
+  FileRead read = ReadRegularFile(*path, kMaxReadfileBytes);
+  if (read.status == ReadStatus::kTooLarge) {
     ReportScriptError(engine, Msg::kCaptionError,
                       Format(Msg::kFileTooLarge, static_cast<long long>(kMaxReadfileBytes), name));
   }
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (in.bad()) return;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (!read.ok()) return;
+  std::string bytes = std::move(read.bytes);
   if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size()))
     bytes.resize(static_cast<const char*>(zero) - bytes.data());
   engine.vars.str[n] = std::move(bytes);

@@ -159,6 +159,9 @@ void EngineReset(Engine& engine) {
 }
 
 int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd) {
+  // A write over a file-size limit then fails like any other, and the old file stays.
+  IgnoreFileSizeSignal();
+  RemoveStaleTempFolders();
   auto engine = std::make_unique<Engine>(platform);
   platform.window.SetEventHandler(
       [&engine](const WindowEvent& event) { HandleWindowEvent(*engine, event); });

@@ -80,6 +80,7 @@ enum class ProgramAnswer { kNone, kContinue, kQuit };
 // What a started program wrote into its answer file: "continue" lets the engine go on,
 // "quit" ends it.
 ProgramAnswer ReadAnswer(const std::filesystem::path& file) {
+  if (!OpensAsRegularFile(file)) return ProgramAnswer::kNone;
   std::ifstream in(file);
   std::string word;
   if (!(in >> word)) return ProgramAnswer::kNone;

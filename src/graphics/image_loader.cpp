@@ -69,15 +69,12 @@ class PictureLoad {
   // A plain file, decoded by its content where that says JPEG or PNG, else by its kind.
   void DecodeFile(const fs::path& path) {
     const std::string kind = PictureKind(name_);
-    std::string bytes;
-    {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        if (kind == "jpg" || kind == "jpeg") JpegUnreadable();
-        return;
-      }
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    FileRead read = ReadRegularFile(path, kDefaultReadCap);
+    if (!read.ok()) {
+      if (kind == "jpg" || kind == "jpeg") JpegUnreadable();
+      return Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
     }
+    const std::string bytes = std::move(read.bytes);
     if (kind == "spb") {
       DecodeSpbPicture(Bytes(bytes), surface_);
       return;

@@ -1,9 +1,11 @@
 #include "persist/environment.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "audio/channels.h"
 #include "core/engine.h"
+#include "persist/kept_files.h"
 #include "platform/files.h"
 
 namespace korv {
@@ -16,6 +18,7 @@ class FieldReader {
   std::int32_t Int() {
     if (at_ + 4 > bytes_.size()) {
       at_ = bytes_.size();
+      whole_ = false;
       return 0;
     }
     std::uint32_t bits = 0;
@@ -28,15 +31,34 @@ class FieldReader {
   // Names are fixed 256-byte fields in memory; a longer stored name is cut there.
   std::string Text() {
     const std::size_t end = std::min(bytes_.find('\0', at_), bytes_.size());
+    if (end == bytes_.size()) whole_ = false;
     std::string text(bytes_.substr(at_, std::min<std::size_t>(end - at_, 255)));
     at_ = std::min(end + 1, bytes_.size());
     return text;
   }
 
+  bool whole() const { return whole_; }
+
  private:
   std::string_view bytes_;
   std::size_t at_ = 0;
+  bool whole_ = true;
 };
+
+bool Switch(std::int32_t value) { return value == 0 || value == 1; }
+bool Level(std::int32_t value) { return value >= 0 && value <= 100; }
+bool PlainName(const std::string& name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+template <typename T>
+void Check(bool& sane, T& field, bool good, T fallback) {
+  if (good) return;
+  field = fallback;
+  sane = false;
+}
 
 void AppendInt(std::string& out, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -73,7 +95,7 @@ std::string SerialiseEnvironment(const EnvironmentRecord& r) {
   return out;
 }
 
-EnvironmentRecord ParseEnvironment(std::string_view bytes) {
+EnvironmentRecord ParseEnvironment(std::string_view bytes, bool* whole) {
   FieldReader in(bytes);
   EnvironmentRecord r;
   r.fullScreen = in.Int();
@@ -90,7 +112,29 @@ EnvironmentRecord ParseEnvironment(std::string_view bytes) {
   r.duckingMode = in.Int();
   r.saveFolder = in.Text();
   r.autoModeTime = in.Int();
+  if (whole) *whole = in.whole();
   return r;
+}
+
+bool RepairEnvironment(EnvironmentRecord& r) {
+  const EnvironmentRecord d;
+  bool sane = true;
+  Check(sane, r.fullScreen, Switch(r.fullScreen), d.fullScreen);
+  Check(sane, r.wavesOn, Switch(r.wavesOn), d.wavesOn);
+  Check(sane, r.textSpeedChoice, r.textSpeedChoice >= 0 && r.textSpeedChoice <= 2,
+        d.textSpeedChoice);
+  Check(sane, r.clickPage, Switch(r.clickPage), d.clickPage);
+  Check(sane, r.fontName, PlainName(r.fontName), d.fontName);
+  Check(sane, r.cdOn, Switch(r.cdOn), d.cdOn);
+  Check(sane, r.cdDrive, PlainName(r.cdDrive), d.cdDrive);
+  Check(sane, r.voiceAttenuation, Level(r.voiceAttenuation), d.voiceAttenuation);
+  Check(sane, r.effectAttenuation, Level(r.effectAttenuation), d.effectAttenuation);
+  Check(sane, r.musicAttenuation, Level(r.musicAttenuation), d.musicAttenuation);
+  Check(sane, r.readOnlySkip, Switch(r.readOnlySkip), d.readOnlySkip);
+  Check(sane, r.duckingMode, Switch(r.duckingMode), d.duckingMode);
+  Check(sane, r.saveFolder, PlainName(r.saveFolder), d.saveFolder);
+  Check(sane, r.autoModeTime, r.autoModeTime >= 0, d.autoModeTime);
+  return sane;
 }
 
 EnvironmentRecord CaptureEnvironment(const Engine& engine) {
@@ -111,16 +155,41 @@ EnvironmentRecord CaptureEnvironment(const Engine& engine) {
   return r;
 }
 
+namespace {
+
+// The envdata record as the engine may use it: damaged fields become their defaults, and a
+// save folder that is refused is dropped, so that neither is written back.
+std::optional<EnvironmentRecord> ReadEnvironment(Engine& engine) {
+  const auto stored =
+      ReadKeptFile(engine, KeptFileName(engine, kEnvironmentFile, kEnvironmentFile));
+  if (!stored) return std::nullopt;
+  bool whole = true;
+  EnvironmentRecord r = ParseEnvironment(*stored, &whole);
+  const bool sane = RepairEnvironment(r);
+  if (!SaveFolderAccepted(engine, r.saveFolder)) {
+    WarnKeptFile(engine, "the save folder " + r.saveFolder +
+                             " of envdata is outside the game folder; it is not used");
+    r.saveFolder = engine.persist.settings.saveDir;
+  }
+  if (!whole)
+    MarkKeptFile(engine, kEnvironmentFile, KeptFileCondition::kMoveAside, "is cut short");
+  else if (!sane)
+    MarkKeptFile(engine, kEnvironmentFile, KeptFileCondition::kMoveAside, "is damaged");
+  return r;
+}
+
+}  // namespace
+
 void LoadEnvironmentFolder(Engine& engine) {
-  const auto stored = engine.platform.files.ReadBinary("envdata");
-  if (!stored) return;
-  engine.persist.settings.saveDir = ParseEnvironment(*stored).saveFolder;
+  const auto r = ReadEnvironment(engine);
+  if (!r) return;
+  engine.persist.settings.saveDir = r->saveFolder;
 }
 
 void LoadEnvironment(Engine& engine) {
-  const auto stored = engine.platform.files.ReadBinary("envdata");
+  const auto stored = ReadEnvironment(engine);
   if (!stored) return;
-  const EnvironmentRecord r = ParseEnvironment(*stored);
+  const EnvironmentRecord& r = *stored;
   Channels& sound = engine.sound;
   sound.settings.voiceAttenuation = std::clamp(r.voiceAttenuation, 0, 100);
   sound.settings.effectAttenuation = std::clamp(r.effectAttenuation, 0, 100);

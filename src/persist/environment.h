@@ -1,4 +1,4 @@
-// The player's settings kept in "envdata" in the working folder.
+// The player's settings kept in "envdata" in the game folder.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,11 @@ struct EnvironmentRecord {
 };
 
 std::string SerialiseEnvironment(const EnvironmentRecord& record);
-// Fields past the end of the bytes stay 0 or empty.
-EnvironmentRecord ParseEnvironment(std::string_view bytes);
+// Fields past the end of the bytes stay 0 or empty; whole tells whether every field was there.
+EnvironmentRecord ParseEnvironment(std::string_view bytes, bool* whole = nullptr);
+// Puts the defaults in place of fields no engine writes (a switch other than 0 or 1, a level
+// out of 0 to 100, control bytes in a name); false when there was one.
+bool RepairEnvironment(EnvironmentRecord& record);
 
 // The record of the engine's current settings.
 EnvironmentRecord CaptureEnvironment(const Engine& engine);

@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -11,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
@@ -122,7 +127,122 @@ std::string LastPart(std::string_view scriptName) {
   return Cp936ToUtf8(last);
 }
 
+bool ProcessRuns(long pid) {
+  if (pid <= 0 || pid > 0x3FFFFFFF) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty() || s.size() > 10) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The six letters mkstemp and mkdtemp put in place of "XXXXXX".
+bool TemporarySuffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Only what we made: a plain file or folder (never a link) of our own user.
+bool OwnEntry(const fs::path& path, bool folder, struct stat& st) {
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> TempBases() {
+  std::vector<std::string> bases;
+  if (const char* env = std::getenv("TMPDIR"); env && *env) bases.emplace_back(env);
+  bases.emplace_back("/tmp");
+  return bases;
+}
+
 }  // namespace
+
+FileRead ReadRegularFile(const fs::path& path, std::uintmax_t cap) {
+  FileRead result;
+  const auto fail = [&result](ReadStatus status, int error) {
+    result.status = status;
+    result.reason = std::strerror(error);
+    result.bytes.clear();
+    return result;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    return fail(
+        error == ENOENT || error == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kUnreadable,
+        error);
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(ReadStatus::kUnreadable, errno);
+  if (!S_ISREG(st.st_mode)) {
+    fail(ReadStatus::kNotRegular, 0);
+    result.reason = S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+    return result;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > cap) return fail(ReadStatus::kTooLarge, EFBIG);
+  // A regular file never blocks; reads go on plainly.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  result.bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  for (;;) {
+    // A file that grew meanwhile is read on, up to the cap.
+    if (have == result.bytes.size()) {
+      if (have > cap) return fail(ReadStatus::kTooLarge, EFBIG);
+      result.bytes.resize(std::min<std::uintmax_t>(have + 65536, cap + 1));
+      if (have == result.bytes.size()) return fail(ReadStatus::kTooLarge, EFBIG);
+    }
+    const ssize_t n = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(ReadStatus::kUnreadable, errno);
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have > cap) return fail(ReadStatus::kTooLarge, EFBIG);
+  result.bytes.resize(have);
+  result.status = ReadStatus::kOk;
+  return result;
+}
+
+bool OpensAsRegularFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void RemoveStaleTempFolders() {
+  for (const std::string& base : TempBases()) {
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().native();
+      if (name.compare(0, 5, "korv-") != 0) continue;
+      const std::size_t dash = name.find('-', 5);
+      if (dash == std::string::npos) continue;
+      const std::string pid = name.substr(5, dash - 5);
+      struct stat st {};
+      if (!AllDigits(pid) || !TemporarySuffix(std::string_view(name).substr(dash + 1)) ||
+          !OwnEntry(it->path(), true, st) || ProcessRuns(std::stol(pid)))
+        continue;
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+}
 
 void AppendTextMode(std::string& out, std::string_view bytes) {
   if (const void* end = std::memchr(bytes.data(), '\x1A', bytes.size()))
@@ -202,10 +322,18 @@ std::optional<fs::path> GameFiles::Lookup(const std::string& relative) {
   return std::nullopt;
 }
 
-std::optional<fs::path> GameFiles::Find(std::string_view scriptName) {
+std::optional<fs::path> GameFiles::FindEntry(std::string_view scriptName) {
   for (const std::string& candidate : Candidates(scriptName))
     if (auto found = Lookup(candidate)) return found;
   return std::nullopt;
+}
+
+// Only regular files are found: a FIFO or a device would hold or flood whoever opens it.
+std::optional<fs::path> GameFiles::Find(std::string_view scriptName) {
+  auto found = FindEntry(scriptName);
+  struct stat st {};
+  if (!found || ::stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return found;
 }
 
 std::optional<std::uintmax_t> GameFiles::Size(std::string_view scriptName) {
@@ -217,20 +345,57 @@ std::optional<std::uintmax_t> GameFiles::Size(std::string_view scriptName) {
   return size;
 }
 
-std::optional<std::string> GameFiles::ReadBinary(std::string_view scriptName) {
-  auto path = Find(scriptName);
-  if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  // A file that shrank meanwhile keeps what could be read.
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return bytes;
+bool GameFiles::Inside(const fs::path& path) const {
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::absolute(root_, ec), ec);
+  if (ec) return false;
+  const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  const fs::path relative = full.lexically_relative(root);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+bool GameFiles::FolderInside(std::string_view scriptName) {
+  if (Candidates(scriptName).empty()) return false;
+  return Inside(PathForWrite(scriptName).parent_path());
+}
+
+bool GameFiles::MakeFolderFor(std::string_view scriptName) {
+  if (!FolderInside(scriptName)) return false;
+  const fs::path folder = PathForWrite(scriptName).parent_path();
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  fs::create_directories(folder, ec);
+  Refresh();
+  return !ec;
+}
+
+FileRead GameFiles::Read(std::string_view scriptName, std::uintmax_t cap, bool confined) {
+  const auto path = FindEntry(scriptName);
+  if (!path) {
+    FileRead missing;
+    for (const std::string& candidate : Candidates(scriptName)) {
+      std::error_code ec;
+      if (index_.count(FoldCase(candidate) + "/") != 0 || fs::is_directory(root_ / candidate, ec)) {
+        missing.status = ReadStatus::kNotRegular;
+        missing.reason = "a folder";
+      }
+    }
+    return missing;
+  }
+  FileRead result = ReadRegularFile(*path, cap);
+  if (result.ok() && confined && !Inside(*path)) {
+    result.status = ReadStatus::kOutside;
+    result.bytes.clear();
+    result.reason = "a link out of the game folder";
+  }
+  return result;
+}
+
+std::optional<std::string> GameFiles::ReadBinary(std::string_view scriptName, std::uintmax_t cap) {
+  FileRead result = Read(scriptName, cap);
+  if (!result.ok()) return std::nullopt;
+  return std::move(result.bytes);
 }
 
 std::optional<std::string> GameFiles::ReadText(std::string_view scriptName) {
@@ -240,7 +405,7 @@ std::optional<std::string> GameFiles::ReadText(std::string_view scriptName) {
 }
 
 fs::path GameFiles::PathForWrite(std::string_view scriptName) {
-  if (auto existing = Find(scriptName)) return *existing;
+  if (auto existing = FindEntry(scriptName)) return *existing;
   std::vector<std::string> candidates = Candidates(scriptName);
   if (candidates.empty()) {
     // A name that would land outside the folder keeps only its last part.
@@ -262,19 +427,43 @@ fs::path GameFiles::PathForWrite(std::string_view scriptName) {
 
 bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view bytes) {
   fs::path target = PathForWrite(scriptName);
+  // Written where a read finds it: through a link that stays in the folder, never out of it.
+  if (!Inside(target)) {
+    errno = EACCES;
+    return false;
+  }
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    target = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    if (ec) {
+      errno = ELOOP;
+      return false;
+    }
+  }
   fs::path folder = target.parent_path();
-  std::string pattern = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
+  std::string pattern =
+      (folder / ("." + target.filename().native() + "." + std::to_string(::getpid()) + ".XXXXXX"))
+          .native();
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old {};
-  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  // The owner keeps reading and writing it, whatever mode the old file had.
+  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? ((old.st_mode & 07777) | 0600) : 0644);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.data(), target.c_str()) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.data(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     ::unlink(temp.data());
+    errno = error;
     return false;
   }
   // The rename itself must reach the disk for the new version to survive a crash.
@@ -293,13 +482,36 @@ bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view by
   return true;
 }
 
+void GameFiles::RemoveStaleTemporaries(const fs::path& folder,
+                                       std::initializer_list<std::string_view> names) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().native();
+    for (std::string_view name : names) {
+      const std::string prefix = "." + std::string(name) + ".";
+      if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string_view rest = std::string_view(entry).substr(prefix.size());
+      struct stat st {};
+      if (!OwnEntry(it->path(), false, st)) continue;
+      bool stale = false;
+      if (TemporarySuffix(rest)) {
+        // The older form names no process: no write takes an hour.
+        stale = std::time(nullptr) - st.st_mtime > 3600;
+      } else if (const std::size_t dot = rest.find('.'); dot != std::string_view::npos) {
+        const std::string pid(rest.substr(0, dot));
+        stale =
+            AllDigits(pid) && TemporarySuffix(rest.substr(dot + 1)) && !ProcessRuns(std::stol(pid));
+      }
+      if (stale) ::unlink(it->path().c_str());
+    }
+  }
+}
+
 const fs::path& GameFiles::TempFolder() {
   if (!tempFolder_.empty()) return tempFolder_;
-  std::vector<std::string> bases;
-  if (const char* env = std::getenv("TMPDIR"); env && *env) bases.emplace_back(env);
-  bases.emplace_back("/tmp");
-  for (const std::string& base : bases) {
-    std::string pattern = base + (base.back() == '/' ? "" : "/") + "korv-XXXXXX";
+  for (const std::string& base : TempBases()) {
+    std::string pattern =
+        base + (base.back() == '/' ? "" : "/") + "korv-" + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) continue;

@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace korv {
 namespace {
@@ -78,11 +79,9 @@ const gchar* FindFolded(gchar** names, std::string_view wanted) {
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file,
                                         std::string_view cp936Section, std::string_view cp936Key,
                                         std::size_t maxBytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = Normalise(Cp936ToUtf8(bytes.str()));
+  const FileRead read = ReadRegularFile(file, kDefaultReadCap);
+  if (!read.ok()) return std::nullopt;
+  const std::string text = Normalise(Cp936ToUtf8(read.bytes));
 
   std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
   if (!g_key_file_load_from_data(keyFile.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))

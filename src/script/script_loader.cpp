@@ -2,16 +2,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/engine.h"
 #include "platform/files.h"
+#include "script/error.h"
+#include "script/messages.h"
 #include "script/script_keys.h"
 
 namespace korv {
 namespace {
 
 constexpr std::int32_t kNoFileEnd = 0xFFFFFF;
+// Offsets are signed 32-bit: a script past that cannot be addressed.
+constexpr std::uintmax_t kMaxScriptBytes = 0x7FFFFFF0u;
 
 bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
   return text.compare(at, std::strlen(prefix), prefix) == 0;
@@ -23,16 +28,27 @@ std::int32_t LeadingNumber(const std::string& text, std::size_t at) {
   return static_cast<std::int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
 }
 
-void ReadScrambled(ScriptBuffer& buffer, GameFiles& files, const char* name, unsigned char key) {
+// The bytes of a script file; nothing when there is none. One that is there but cannot be read
+// (a folder, a FIFO, a link loop, no permission) stops the game with its name.
+std::optional<std::string> ReadScriptFile(Engine& engine, const std::string& name) {
+  FileRead read = engine.platform.files.Read(name, kMaxScriptBytes);
+  if (read.status == ReadStatus::kMissing) return std::nullopt;
+  if (!read.ok())
+    ReportScriptError(engine, Msg::kCaptionStartupError, Format(Msg::kCannotReadScriptFile, name));
+  return std::move(read.bytes);
+}
+
+void ReadScrambled(Engine& engine, ScriptBuffer& buffer, const char* name, unsigned char key) {
   buffer.sourceName = name;
-  if (auto bytes = files.ReadBinary(name)) {
+  if (auto bytes = ReadScriptFile(engine, name)) {
     buffer.text.reserve(bytes->size() + 5);
     for (char c : *bytes) buffer.text += static_cast<char>(static_cast<unsigned char>(c) ^ key);
     buffer.text += '\n';
   }
 }
 
-void ReadPlainFiles(ScriptBuffer& buffer, GameFiles& files) {
+void ReadPlainFiles(Engine& engine, ScriptBuffer& buffer) {
+  GameFiles& files = engine.platform.files;
   std::uintmax_t total = 0;
   for (int i = 0; i < 100; ++i) {
     total += files.Size(std::to_string(i) + ".txt").value_or(0);
@@ -41,8 +57,8 @@ void ReadPlainFiles(ScriptBuffer& buffer, GameFiles& files) {
   buffer.text.reserve(total + 110);
   buffer.fromPlainFiles = true;
   for (int i = 0; i < 100; ++i) {
-    auto bytes = files.ReadBinary(std::to_string(i) + ".txt");
-    if (!bytes && i < 10) bytes = files.ReadBinary("0" + std::to_string(i) + ".txt");
+    auto bytes = ReadScriptFile(engine, std::to_string(i) + ".txt");
+    if (!bytes && i < 10) bytes = ReadScriptFile(engine, "0" + std::to_string(i) + ".txt");
     if (bytes) AppendTextMode(buffer.text, *bytes);
     buffer.fileEnd[i] = static_cast<std::int32_t>(buffer.text.size());
     buffer.text += '\n';
@@ -59,13 +75,12 @@ void LoadScript(Engine& engine) {
   buffer.fileEnd[99] = kNoFileEnd;
 
   if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.zat"))
-    ReadScrambled(buffer, files, "korvtext.zat", kZatScriptKey);
+    ReadScrambled(engine, buffer, "korvtext.zat", kZatScriptKey);
   else if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.dat"))
-    ReadScrambled(buffer, files, "korvtext.dat", kDatScriptKey);
+    ReadScrambled(engine, buffer, "korvtext.dat", kDatScriptKey);
   else
-    ReadPlainFiles(buffer, files);
-  // Offsets are signed 32-bit: a script past that cannot be addressed.
-  if (buffer.text.size() >= 0x7FFFFFF0u) buffer.text.resize(0x7FFFFFF0u);
+    ReadPlainFiles(engine, buffer);
+  if (buffer.text.size() >= kMaxScriptBytes) buffer.text.resize(kMaxScriptBytes);
   buffer.length = static_cast<std::int32_t>(buffer.text.size());
 
   const std::string& text = buffer.text;

@@ -96,5 +96,26 @@ TEST_F(ArchiveTool, SecondFormatAndRefusedNames) {
   EXPECT_EQ(ReadAll(game / "inner/ok.txt"), "y");
 }
 
+TEST_F(ArchiveTool, ExtractsIntoTheCurrentFolderAndIntoANewOne) {
+  if (!fs::exists(ToolPath())) GTEST_SKIP() << "korv-archive not built";
+  const fs::path game = nullPlatform().gameFolder();
+  Write("top.kpa", BuildKpaArchive({Stored("top.txt", "t"), Stored("sub\\deep.txt", "d")}));
+  for (const char* into : {".", "fresh/inner", "./"}) {
+    const fs::path base = game / "here";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    auto [status, out] = RunTool(base, std::string("extract ../top.kpa ") + into);
+    ASSERT_EQ(status, 0) << into << ": " << out;
+    EXPECT_NE(out.find("2 entries extracted"), std::string::npos) << out;
+    EXPECT_EQ(ReadAll(base / into / "top.txt"), "t") << into;
+    EXPECT_EQ(ReadAll(base / into / "sub/deep.txt"), "d") << into;
+  }
+  // A folder that cannot be made is a message and a failing status, not an abort.
+  WriteFile(game / "blocker", "file");
+  auto [status, out] = RunTool(game, "extract top.kpa blocker/inner");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace korv::test

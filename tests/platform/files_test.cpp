@@ -1,11 +1,15 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
@@ -148,6 +152,118 @@ TEST_F(GameFilesTest, TempFolderIsPrivateAndRemoved) {
     Make(temp / "nested" / "entry.bin", "data");
   }
   EXPECT_FALSE(fs::exists(temp));
+  if (oldTmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+}
+
+// Each kind of entry a reader may meet; none of them holds it.
+TEST_F(GameFilesTest, ReadsOnlyRegularFilesAndNeverWaits) {
+  Make(game_ / "plain.txt", "0123456789");
+  ASSERT_EQ(::mkfifo((game_ / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", game_ / "zero.bmp");
+  fs::create_directories(game_ / "folder.txt");
+  fs::create_symlink("loop2.txt", game_ / "loop1.txt");
+  fs::create_symlink("loop1.txt", game_ / "loop2.txt");
+  struct Case {
+    const char* name;
+    std::uintmax_t cap;
+    ReadStatus status;
+  };
+  const Case cases[] = {
+      {"plain.txt", 10, ReadStatus::kOk},           {"plain.txt", 9, ReadStatus::kTooLarge},
+      {"pipe.txt", 100, ReadStatus::kNotRegular},   {"zero.bmp", 100, ReadStatus::kNotRegular},
+      {"folder.txt", 100, ReadStatus::kNotRegular}, {"loop1.txt", 100, ReadStatus::kUnreadable},
+      {"missing.txt", 100, ReadStatus::kMissing},
+  };
+  GameFiles files(game_);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadRegularFile(game_ / c.name, c.cap).status, c.status) << c.name;
+    EXPECT_EQ(files.Read(c.name, c.cap).status, c.status) << c.name;
+    // Only a regular file is found at all.
+    EXPECT_EQ(files.Find(c.name).has_value(), std::string(c.name) == "plain.txt") << c.name;
+  }
+  EXPECT_EQ(files.Read("PLAIN.TXT").bytes, "0123456789");
+  EXPECT_FALSE(files.ReadBinary("zero.bmp"));
+}
+
+TEST_F(GameFilesTest, ReadsAndWritesThroughLinksTheSameWay) {
+  Make(game_ / "data" / "real.sav", "inside");
+  fs::create_symlink("data/real.sav", game_ / "inner.sav");
+  Make(base_ / "outside.sav", "outside");
+  fs::create_symlink(base_ / "outside.sav", game_ / "outer.sav");
+  GameFiles files(game_);
+  // A link that stays in the folder is followed both ways, and stays a link.
+  EXPECT_EQ(files.Read("inner.sav", kDefaultReadCap, true).bytes, "inside");
+  EXPECT_TRUE(files.WriteAtomically("inner.sav", "new inside"));
+  EXPECT_TRUE(fs::is_symlink(game_ / "inner.sav"));
+  EXPECT_EQ(Slurp(game_ / "data" / "real.sav"), "new inside");
+  // One that leaves it is neither read (when confined) nor written through or replaced.
+  EXPECT_EQ(files.Read("outer.sav", kDefaultReadCap, true).status, ReadStatus::kOutside);
+  EXPECT_FALSE(files.WriteAtomically("outer.sav", "replaced"));
+  EXPECT_TRUE(fs::is_symlink(game_ / "outer.sav"));
+  EXPECT_EQ(Slurp(base_ / "outside.sav"), "outside");
+  // A folder that is a link out of the game folder is not inside either.
+  fs::create_directories(base_ / "elsewhere");
+  fs::create_symlink(base_ / "elsewhere", game_ / "saves");
+  EXPECT_FALSE(files.FolderInside("saves\\gloval.sav"));
+  EXPECT_FALSE(files.FolderInside("..\\gloval.sav"));
+  EXPECT_TRUE(files.FolderInside("data\\gloval.sav"));
+  EXPECT_TRUE(files.FolderInside("new\\gloval.sav"));
+}
+
+// A process killed in the middle of writes leaves temporaries; the next start removes them,
+// and only them.
+TEST_F(GameFilesTest, StaleTemporariesOfDeadProcessesAreRemoved) {
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string saved = oldTmp ? oldTmp : "";
+  fs::create_directories(base_ / "tmp");
+  ::setenv("TMPDIR", (base_ / "tmp").c_str(), 1);
+  const std::string big(1 << 20, 'x');
+  for (int kill = 0; kill < 20; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      GameFiles files(game_);
+      files.TempFolder();
+      for (;;) files.WriteAtomically("gloval.sav", big);
+    }
+    ::usleep(static_cast<useconds_t>(2000 + 1500 * kill));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  const pid_t dead = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const std::string live = std::to_string(::getpid());
+  const std::string gone = std::to_string(dead);
+  // Certain leftovers beside the ones the kills left, and names that are not ours.
+  Make(game_ / (".gloval.sav." + gone + ".Ab12Cd"), "stale");
+  Make(game_ / (".kidoku.dat." + gone + ".Zz9999"), "stale");
+  const std::string kept[] = {".gloval.sav." + live + ".Ab12Cd", ".gloval.sav.keep", "gloval.sav",
+                              ".other.dat." + gone + ".Ab12Cd", ".gloval.sav.Ab12Cd"};
+  for (const std::string& name : kept) Make(game_ / name, "keep");
+  fs::create_directories(base_ / "tmp" / ("korv-" + gone + "-Qw12Er"));
+  fs::create_directories(base_ / "tmp" / ("korv-" + live + "-Qw12Er"));
+  fs::create_directories(base_ / "tmp" / "korv-Qw12Er");
+
+  GameFiles::RemoveStaleTemporaries(game_, {"gloval.sav", "kidoku.dat"});
+  RemoveStaleTempFolders();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(game_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(base_ / "tmp"))
+    folders.push_back(entry.path().filename());
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"korv-" + live + "-Qw12Er", "korv-Qw12Er"}));
   if (oldTmp)
     ::setenv("TMPDIR", saved.c_str(), 1);
   else
