@@ -120,8 +120,9 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
       continue;
     }
     if (i + 1 >= page.size()) break;
-    pen.Draw(style, page.substr(i, 2), pen.x, pen.y, WindowShadow(w));
-    i += 2;
+    const std::size_t bytes = CellBytes(page, i);
+    pen.Draw(style, page.substr(i, bytes), pen.x, pen.y, WindowShadow(w));
+    i += bytes;
     std::vector<std::string_view> ahead;
     for (std::size_t k = i; k < std::min(page.size(), i + 128); ++k)
       if (IsLeadByte(static_cast<unsigned char>(page[k])) && k + 1 < page.size()) {

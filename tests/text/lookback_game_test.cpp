@@ -128,6 +128,38 @@ TEST(LookbackGame, TheButtonsShowWhereAPageLiesAndTurnToItWhenClicked) {
       << run.transcript;
 }
 
+// Runs of single-byte characters among double-byte ones: the waits, the page record and the
+// lookback's picture of the page all follow the same cells as the window.
+TEST(LookbackGame, MixedRunsAgreeInTheWindowTheRecordsAndTheLookback) {
+  struct Case {
+    const char* text;  // one page, ending in its page wait
+    int clickWaits;
+    const char* page;  // the page record
+  };
+  for (const Case& c :
+       {Case{"我用了A计划。@然后B计划也失败了。\\", 1, "我用了A计划。然后B计划也失败了。"},
+        Case{"第2页。\\", 0, "第2页。"}, Case{"一AB中文\\", 0, "一AB中文"},
+        Case{"一ABC中X文\\", 0, "一ABC中X文"}, Case{"一A@二\\", 0, "一A@二"}}) {
+    GameFolder folder;
+    folder.WriteText("0.txt", GameWithStart(std::string(c.text) + "\n终@"));
+    // The page's waits, then at the last one the lookback opens on the page.
+    std::string input;
+    for (int i = 0; i <= c.clickWaits; ++i) input += "click\n";
+    const WaitRun run = RunWithInjections(folder, input + "wheel 1\nclick\nclick\n");
+    ASSERT_EQ(run.status, 0) << c.text << "\n" << run.transcript;
+    EXPECT_EQ(RecordsOf(run.transcript, "wait: click").size(), std::size_t(c.clickWaits) + 1)
+        << c.text << "\n"
+        << run.transcript;
+    EXPECT_EQ(RecordsOf(run.transcript, "page: "),
+              std::vector<std::string>{std::string("page: ") + c.page})
+        << run.transcript;
+    ASSERT_EQ(run.pictures.size(), std::size_t(c.clickWaits) + 3) << run.transcript;
+    const HeldPicture& window = run.pictures[c.clickWaits];
+    const HeldPicture& lookback = run.pictures[c.clickWaits + 2];
+    EXPECT_GT(Overlap(InkMask(window), InkMask(lookback)), 0.9) << c.text;
+  }
+}
+
 TEST(LookbackGame, NothingToShowReturnsAtOnce) {
   GameFolder folder;
   folder.WriteText("0.txt", GameWithStart("甲@"));
