@@ -198,6 +198,20 @@ TEST(WaitGame, ClosingTheWindowDuringAWaitAsksAndEndsOrGoesOn) {
   }
 }
 
+TEST(WaitGame, AQuitEndsTheRunInOrderWithoutAQuestion) {
+  GameFolder folder;
+  // %300 is global: the shut-down writes it.
+  folder.WriteText("0.txt", "*define\nglobalon\ngame\n*start\nmov %300,42\n甲乙@\nmov %1,1\n");
+  const WaitRun run = RunWithInjections(
+      folder, "", {{.atWait = 1, .event = WindowEvent{.type = EventType::kQuit}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.num[1], 0);
+  EXPECT_EQ(run.transcript, "text: 甲乙@\nwait: click\n");
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "gloval.sav"));
+  folder.WriteText("0.txt", "*define\nglobalon\ngame\n*start\nend\n");
+  EXPECT_EQ(RunGameIn(folder).num[300], 42);
+}
+
 TEST(WaitGame, AutoclickEndsEveryWaitWhateverTheClicks) {
   GameFolder folder;
   folder.WriteText("0.txt", GameWithStart("autoclick 500\nresettimer\nclick\ngettimer %1\n"
