@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Ends windowed runs in every way but the close button, on the X server it is started under
-# (xvfb-run): SIGINT and SIGTERM to korv, SIGINT to korv started by `make run`, the window
-# destroyed from outside, a script error's box answered, and a second run of a game that is
-# already running. For each case NAME writes OUT_DIR/NAME.status (the exit status),
-# NAME.stdout and NAME.stderr; OUT_DIR/failure when a step fails (a run that does not end is
-# killed and the next case goes on).
+# (xvfb-run): SIGINT and SIGTERM to korv (also while a message box is open), SIGINT to korv
+# started by `make run`, the window destroyed from outside, a script error's box answered,
+# and a second run of a game that is already running. For each case NAME writes
+# OUT_DIR/NAME.status (the exit status), NAME.stdout and NAME.stderr; OUT_DIR/failure when a
+# step fails (a run that does not end is killed and the next case goes on).
 #   ending_window.sh KORV TOP_DIR BUILD_DIR WORK_DIR OUT_DIR
 set -u
 korv="$1" top="$2" build="$3" work="$4" out="$5"
@@ -54,6 +54,20 @@ for signal in INT TERM; do
   kill -s "$signal" "$pid"
   wait_for_exit "sig$signal"
 done
+
+# SIGTERM while a message box waits for its answer.
+new_game "$work/box" 'wait 1000\nmesbox "wait","korv-box"\n'
+start box "$work/box" || exit 0
+question=""
+for _ in $(seq 300); do
+  question="$(xdotool search --onlyvisible --name 'korv-box' 2>/dev/null | head -n 1)"
+  [ -n "$question" ] && break
+  sleep 0.1
+done
+if [ -z "$question" ]; then echo "box: no message box" >>"$out/failure"; exit 0; fi
+sleep 0.5
+kill -s TERM "$pid"
+wait_for_exit box
 
 # SIGINT to korv started through `make run` (the build is taken as it is).
 new_game "$work/make"

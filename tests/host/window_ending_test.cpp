@@ -53,9 +53,10 @@ TEST(WindowEnding, SignalsTheDesktopErrorsAndTheLockEndRunsInOrder) {
   };
   for (const Case& c :
        {Case{"sigINT", "sigINT", "0\n", true}, Case{"sigTERM", "sigTERM", "0\n", true},
-        Case{"make", "make", "0\n", false}, Case{"destroyed", "destroyed", "0\n", true},
-        Case{"error", "error", "1\n", true}, Case{"again", nullptr, "2\n", false},
-        Case{"second", "second", "0\n", true}, Case{"first", "first", "0\n", true}}) {
+        Case{"box", "box", "0\n", true}, Case{"make", "make", "0\n", false},
+        Case{"destroyed", "destroyed", "0\n", true}, Case{"error", "error", "1\n", true},
+        Case{"again", nullptr, "2\n", false}, Case{"second", "second", "0\n", true},
+        Case{"first", "first", "0\n", true}}) {
     SCOPED_TRACE(c.name);
     const std::string stderrText = ReadFile(out / (std::string(c.name) + ".stderr"));
     EXPECT_EQ(ReadFile(out / (std::string(c.name) + ".status")), c.status) << stderrText;

@@ -146,8 +146,12 @@ void OnScreenSizeChanged(GdkScreen*, gpointer data) {
   static_cast<State*>(data)->Push(WindowEvent{.type = EventType::kDisplayChange});
 }
 
+// A message box being answered is closed as by its close button (the negative answer), so
+// that the run gets to the quit.
 gboolean OnQuitSignal(gpointer data) {
-  static_cast<State*>(data)->Push(WindowEvent{.type = EventType::kQuit});
+  auto* state = static_cast<State*>(data);
+  state->Push(WindowEvent{.type = EventType::kQuit});
+  if (state->dialog) gtk_dialog_response(GTK_DIALOG(state->dialog), GTK_RESPONSE_DELETE_EVENT);
   return G_SOURCE_CONTINUE;
 }
 

@@ -33,6 +33,7 @@ struct GtkBackend::State {
   double scrollAccumulated = 0;
   std::map<int, guint> timers;    // timer id → GLib source id
   guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;    // the message box being answered, if any
   int playerWaits = 0;            // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
