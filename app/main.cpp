@@ -122,7 +122,7 @@ int RunDesktop(const CommandLine& line) {
   if (!backend.AcquireInstanceLock()) {
     backend.MessageBox(Text(Msg::kCaptionStartupError), Text(Msg::kSecondInstance),
                        MessageBoxKind::kOkError);
-    return 0;
+    return kExitStartupFailure;
   }
   // Screens of 1, 4 or 8 bits per pixel are refused; every other depth is taken.
   if (const int depth = backend.ScreenDepth(); depth == 1 || depth == 4 || depth == 8) {
@@ -130,8 +130,7 @@ int RunDesktop(const CommandLine& line) {
                        MessageBoxKind::kOk);
     return 0;
   }
-  RunGame(backend.platform(), AtEnd(line));
-  return 0;
+  return RunGame(backend.platform(), AtEnd(line));
 }
 
 }  // namespace

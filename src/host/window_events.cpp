@@ -38,6 +38,18 @@ void StoreClickValue(Engine& engine, int value) {
   traps.clickValueArmed = false;
 }
 
+// Ends the run in order (the shut-down follows where the run stops).
+[[noreturn]] void Quit(Engine& engine) {
+  engine.platform.window.StopTimer(1);
+  engine.host.quitting = true;
+  SetSkipMode(engine, false);
+  SetAutoMode(engine, false);
+  engine.waits.autoClick = false;
+  engine.startup.quitRequested = true;
+  // Layer plug-ins are told here once they exist, and a playing movie is released.
+  throw RunStop{RunStop::Reason::kWindowClosed};
+}
+
 void AskToQuit(Engine& engine) {
   Platform& platform = engine.platform;
   platform.window.StopTimer(1);
@@ -47,13 +59,7 @@ void AskToQuit(Engine& engine) {
     platform.window.StartTimer(1, 30);
     return;
   }
-  engine.host.quitting = true;
-  SetSkipMode(engine, false);
-  SetAutoMode(engine, false);
-  engine.waits.autoClick = false;
-  engine.startup.quitRequested = true;
-  // Layer plug-ins are told here once they exist, and a playing movie is released.
-  throw RunStop{RunStop::Reason::kWindowClosed};
+  Quit(engine);
 }
 
 void AskToReset(Engine& engine) {
@@ -153,6 +159,7 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       break;
     case EventType::kWheel: host.lastEventValue = event.value; break;
     case EventType::kClose: AskToQuit(engine); break;
+    case EventType::kQuit: Quit(engine);
     case EventType::kKeyUp:
       if (event.key == key::kAlt && HasMenuInFullScreen(engine) && host.menuHidden)
         SetFullScreenMenu(engine, true);

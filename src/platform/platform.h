@@ -55,6 +55,7 @@ enum class EventType {
   kMenuCommand,    // value = menu command identifier (40001 …)
   kTimer,          // value = timer identifier
   kClose,          // the player asked to close the window
+  kQuit,           // the run must end now, without a question (a signal, the window gone)
   kRestored,       // the window came back from being minimised
   kDisplayChange,  // the monitor's size changed
 };

@@ -442,7 +442,8 @@ Flow DrawCell(TextLine& line) {
       x + w.fontWidth >= line.clip.right || y + w.fontHeight >= line.clip.bottom)
     ReportScriptError(engine, Msg::kCaptionErrorBang, Msg::kTextOutsideWindow);
   if (line.AtEnd(line.i + 1)) return Flow::kEndLine;
-  const std::string_view cell = line.text.substr(line.i, 2);
+  const std::size_t bytes = CellBytes(line.text, line.i);
+  const std::string_view cell = line.text.substr(line.i, bytes);
   AppendPageLog(engine, cell);
   const bool timed = !line.instant && !engine.waits.skipMode;
   const std::uint32_t start = timed ? engine.platform.clock.NowMs() : 0;
@@ -459,7 +460,7 @@ Flow DrawCell(TextLine& line) {
   ShowGlyph(line, at, w.fontWidth, w.fontHeight);
   if (timed) CellDelay(line, start);
   line.drawnSincePageWait = true;
-  line.i += 2;
+  line.i += bytes;
 
   // Look ahead for kinsoku and the clickstr rule.
   int m = 0;

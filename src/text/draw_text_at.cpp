@@ -6,6 +6,7 @@
 #include "graphics/blend_table.h"
 #include "graphics/compose.h"
 #include "graphics/stage.h"
+#include "script/lead_byte.h"
 #include "text/cell_drawing.h"
 #include "text/glyphs.h"
 #include "text/message_window.h"
@@ -83,7 +84,7 @@ void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row, st
       ++i;
       continue;
     }
-    const std::string_view cell = text.substr(i, std::min<std::size_t>(2, text.size() - i));
+    const std::string_view cell = text.substr(i, CellBytes(text, i));
     i += cell.size();
     const int cx = x;
     x += m.pitchX;

@@ -75,8 +75,14 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
   bool inRuby = false;
   for (std::size_t i = 0; i < page.size();) {
     const unsigned char c = static_cast<unsigned char>(page[i]);
-    if (c == '\n' || c == '\\') {
+    // "\\" marks an indented wrap, which the pen has made already when it stands at a line
+    // start.
+    if (c == '\n' || (c == '\\' && pen.column != 0)) {
       pen.NextLine();
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
       ++i;
       continue;
     }
@@ -120,8 +126,12 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
       continue;
     }
     if (i + 1 >= page.size()) break;
-    pen.Draw(style, page.substr(i, 2), pen.x, pen.y, WindowShadow(w));
-    i += 2;
+    const int limit = w.verticalNow ? w.lines : w.charsPerLine;
+    std::size_t bytes = CellBytes(page, i);
+    // In the last cell of a line a single-byte character before the wrap marker stood alone.
+    if (!IsLeadByte(c) && page[i + 1] == '\\' && pen.column + 1 >= limit) bytes = 1;
+    pen.Draw(style, page.substr(i, bytes), pen.x, pen.y, WindowShadow(w));
+    i += bytes;
     std::vector<std::string_view> ahead;
     for (std::size_t k = i; k < std::min(page.size(), i + 128); ++k)
       if (IsLeadByte(static_cast<unsigned char>(page[k])) && k + 1 < page.size()) {
@@ -136,7 +146,7 @@ void DrawLookbackPage(Engine& engine, std::string_view page, int colour) {
         ++m;
     (w.verticalNow ? pen.y : pen.x) += w.verticalNow ? w.pitchY : w.pitchX;
     ++pen.column;
-    if (pen.column + int(m) >= (w.verticalNow ? w.lines : w.charsPerLine)) pen.NextLine();
+    if (pen.column + int(m) >= limit) pen.NextLine();
   }
 }
 

@@ -74,6 +74,16 @@ void RestoreCursorBackground(Engine& engine) {
   EmptySurface(engine.waits.cursorBackground);
 }
 
+void ShowWaitCursor(Engine& engine, Surface& cursor) {
+  if (cursor.cellCount <= 1) return;
+  cursor.cell = 0;
+  cursor.animStep = 1;
+  cursor.animStart = engine.platform.clock.NowMs();
+  BlitSprite(cursor, engine.stage.displayFrame, std::nullopt, engine.waits.cursorX,
+             engine.waits.cursorY);
+  PresentBackgroundRect(engine);
+}
+
 void AnimateWaitCursor(Engine& engine, Surface& cursor) {
   if (cursor.cellCount <= 1) return;
   if (!AdvanceCell(cursor, engine.platform.clock.NowMs())) return;

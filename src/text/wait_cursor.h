@@ -15,6 +15,9 @@ Surface* WaitCursorOf(Engine& engine, int kind);
 void SaveCursorBackground(Engine& engine, const Surface& cursor);
 // Puts the cursor background back into the DisplayFrame and onto the window.
 void RestoreCursorBackground(Engine& engine);
+// Draws the cursor's first cell and starts its animation there, as a wait begins; a
+// single-cell cursor is never drawn.
+void ShowWaitCursor(Engine& engine, Surface& cursor);
 // Advances the cursor's cell when it is due and draws it; a single-cell cursor is never drawn.
 void AnimateWaitCursor(Engine& engine, Surface& cursor);
 

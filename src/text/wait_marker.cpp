@@ -79,6 +79,8 @@ bool WaitAtMarker(Engine& engine) {
   if (waits.resetPending) return true;
 
   engine.platform.transcript.Record("wait", kind == 2 ? "page" : "click");
+  // On the window before the player's turn begins, so a headless frame shows it too.
+  if (cursor != nullptr) ShowWaitCursor(engine, *cursor);
   PlayerWaitScope playerWait(engine, !waits.autoMode && !waits.autoClick);
   bool saved = false;
   for (;;) {

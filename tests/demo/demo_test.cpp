@@ -1,6 +1,8 @@
 // The bundled demo game: its script is its UTF-8 source in code page 936, every file it names
 // is there under that exact name, and it stays small.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "platform/picture_decoders.h"
 #include "support/game_run.h"
 #include "support/golden_frames.h"
 
@@ -104,6 +107,51 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
     EXPECT_TRUE(korv::test::SamePixels(*got, *want))
         << name << " differs from the stored frame; the run's frames were in " << frames;
   }
+}
+
+// "再看一次角色和精灵" at the night's choice: the guide leaves the centre as she comes in on
+// the right, so the centre shows the night sky where at the choice it showed her.
+TEST(DemoGame, SeeingTheCharactersAgainShowsTheGuideOnce) {
+  const korv::test::GameFolder work;
+  const fs::path game = work.path() / "game", frames = work.path() / "frames",
+                 input = work.path() / "input.txt";
+  fs::copy(kDemo, game, fs::copy_options::recursive);
+  // The tour's clicks up to the night's choice, then its second item; the input ends at the
+  // first wait after it.
+  std::istringstream tour(
+      ReadFile(fs::path(KORV_TEST_GAMES) / ".." / "demo" / "tour" / "input.txt"));
+  std::string clicks;
+  for (std::string line; std::getline(tour, line) && line.rfind("move", 0) != 0;)
+    clicks += line + "\n";
+  std::ofstream(input) << clicks << "move 60 500\nclick\n";
+  const std::string command = std::string(KORV_BINARY) + " --headless --input '" + input.string() +
+                              "' --frames '" + frames.string() + "' '" + game.string() +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(frames)) names.push_back(entry.path());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 2u);
+  const auto any = [](int, int) { return true; };
+  const auto bytes = [](const fs::path& path) {
+    const std::string text = ReadFile(path);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const auto choice = korv::DecodePng(bytes(names[names.size() - 2]), any);
+  const auto shown = korv::DecodePng(bytes(names.back()), any);
+  ASSERT_TRUE(choice && shown);
+  // The centre, above the message window and clear of the right position.
+  int changed = 0, all = 0;
+  for (int y = 200; y < 400; ++y)
+    for (int x = 330; x < 480; ++x, ++all) {
+      const std::size_t at = std::size_t(y) * choice->stride + std::size_t(x) * 3;
+      const std::size_t there = std::size_t(y) * shown->stride + std::size_t(x) * 3;
+      changed += std::abs(choice->pixels[at] - shown->pixels[there]) +
+                     std::abs(choice->pixels[at + 1] - shown->pixels[there + 1]) +
+                     std::abs(choice->pixels[at + 2] - shown->pixels[there + 2]) >
+                 60;
+    }
+  EXPECT_GT(changed, all / 2) << "the guide still stands in the centre; frames in " << frames;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // DrawTextAt: the three text styles over a composed picture, the caller's cursor, clipping.
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,31 @@ TEST_F(DrawTextAtTest, StyleZeroIsRecordedInTheTextLayer) {
   DrawTextAt(engine_, Utf8ToCp936("甲"), column, row, 0xFFFFFF);
   const auto& coverage = engine_.text.coverage;
   EXPECT_TRUE(std::any_of(coverage.begin(), coverage.end(), [](std::uint8_t c) { return c != 0; }));
+}
+
+// A single-byte character before a double-byte one takes a cell of its own, so the
+// character after it is drawn whole in the next cell, as it is drawn alone.
+TEST_F(DrawTextAtTest, ALetterBeforeACharacterTakesItsOwnCell) {
+  struct Run {
+    const char* text;
+    int column;  // the cell "二" ends up in
+  };
+  const Run runs[] = {{"A二", 1}, {"一A二", 2}, {"AB二", 1}, {"ABC二", 2}};
+  const auto cell = [&](int column, int row) {
+    std::vector<std::uint8_t> pixels;
+    const Surface& frame = engine_.stage.displayFrame;
+    for (int y = 16 + row * 28; y < 16 + row * 28 + 26; ++y)
+      for (int x = 21 + column * 26; x < 21 + column * 26 + 26; ++x)
+        pixels.insert(pixels.end(), frame.RowFromTop(y) + x * 3, frame.RowFromTop(y) + x * 3 + 3);
+    return pixels;
+  };
+  for (int k = 0; k < 4; ++k) {
+    int column = runs[k].column, row = 2 * k;
+    DrawTextAt(engine_, Utf8ToCp936("二"), column, row, 0xFF0000);
+    column = 0, row = 2 * k + 1;
+    DrawTextAt(engine_, Utf8ToCp936(runs[k].text), column, row, 0xFF0000);
+    EXPECT_EQ(cell(runs[k].column, 2 * k), cell(runs[k].column, 2 * k + 1)) << runs[k].text;
+  }
 }
 
 TEST_F(DrawTextAtTest, CellsOutsideTheClipAreSkipped) {

@@ -128,6 +128,44 @@ TEST(LookbackGame, TheButtonsShowWhereAPageLiesAndTurnToItWhenClicked) {
       << run.transcript;
 }
 
+// Runs of single-byte characters among double-byte ones, and indented wraps: the waits, the
+// page record and the lookback's picture of the page all follow the same cells as the window
+// (the lookback draws the very same text pixels, in its own colour).
+TEST(LookbackGame, MixedRunsAgreeInTheWindowTheRecordsAndTheLookback) {
+  // Five cells a line, and wrapped lines indented by two.
+  const char* narrow = "setwindow 21,16,5,16,26,26,0,2,0,1,1,#999999,0,0,639,479\nindent 2\n";
+  struct Case {
+    const char* setup;
+    const char* text;  // one page, ending in its page wait
+    int clickWaits;
+    const char* page;  // the page record
+  };
+  for (const Case& c :
+       {Case{"", "我用了A计划。@然后B计划也失败了。\\", 1, "我用了A计划。然后B计划也失败了。"},
+        Case{"", "第2页。\\", 0, "第2页。"}, Case{"", "一AB中文\\", 0, "一AB中文"},
+        Case{"", "一ABC中X文\\", 0, "一ABC中X文"}, Case{"", "一A@二\\", 0, "一A@二"},
+        Case{narrow, "一二三四五六七\\", 0, "一二三四五\\\\　　六七"},
+        Case{narrow, "一二三四A五六\\", 0, "一二三四A\\\\　　五六"}}) {
+    GameFolder folder;
+    folder.WriteText("0.txt", GameWithStart(std::string(c.setup) + c.text + "\n终@"));
+    // The page's waits, then at the last one the lookback opens on the page.
+    std::string input;
+    for (int i = 0; i <= c.clickWaits; ++i) input += "click\n";
+    const WaitRun run = RunWithInjections(folder, input + "wheel 1\nclick\nclick\n");
+    ASSERT_EQ(run.status, 0) << c.text << "\n" << run.transcript;
+    EXPECT_EQ(RecordsOf(run.transcript, "wait: click").size(), std::size_t(c.clickWaits) + 1)
+        << c.text << "\n"
+        << run.transcript;
+    EXPECT_EQ(RecordsOf(run.transcript, "page: "),
+              std::vector<std::string>{std::string("page: ") + c.page})
+        << run.transcript;
+    ASSERT_EQ(run.pictures.size(), std::size_t(c.clickWaits) + 3) << run.transcript;
+    const HeldPicture& window = run.pictures[c.clickWaits];
+    const HeldPicture& lookback = run.pictures[c.clickWaits + 2];
+    EXPECT_TRUE(InkMask(window) == InkMask(lookback)) << c.text;
+  }
+}
+
 TEST(LookbackGame, NothingToShowReturnsAtOnce) {
   GameFolder folder;
   folder.WriteText("0.txt", GameWithStart("甲@"));

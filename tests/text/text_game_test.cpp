@@ -145,7 +145,12 @@ TEST(TextGame, BadInputNeverCrashes) {
       "(甲乙\n"
       "(甲/乙\n";
   const GameResult result = RunScript(Game("", body));
-  EXPECT_EQ(result.status, 0) << result.transcript;
+  // With "(" and "甲" in cells of their own, the unclosed ruby's "/" has text after it.
+  EXPECT_EQ(result.status, 1) << result.transcript;
+  EXPECT_NE(
+      result.transcript.find("text: (甲/乙\nerror: 错误: 表示文中，/的下面必须另起一行文字。"),
+      std::string::npos)
+      << result.transcript;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The wait cursor: drawn cell by cell over a saved copy of the screen, put back afterwards;
-// a single-cell or missing cursor is never drawn.
+// The wait cursor: its first cell drawn as the wait begins, then cell by cell over a saved
+// copy of the screen, put back afterwards; a single-cell or missing cursor is never drawn.
 #include "text/wait_cursor.h"
 
 #include <memory>
@@ -69,9 +69,25 @@ TEST_F(WaitCursorTest, ASingleCellCursorIsNeverDrawn) {
   Surface* cursor = WaitCursorOf(engine(), 2);
   ASSERT_NE(cursor, nullptr);
   SaveCursorBackground(engine(), *cursor);
+  ShowWaitCursor(engine(), *cursor);
+  EXPECT_EQ(BlueAt(30, 2), 0);
   Advance(1000);
   AnimateWaitCursor(engine(), *cursor);
   EXPECT_EQ(BlueAt(30, 2), 0);
+}
+
+TEST_F(WaitCursorTest, AWaitStartsWithTheFirstCellAndStepsOnFromThere) {
+  engine().waits.cursors[0] = MakeCursor(3);
+  Surface* cursor = WaitCursorOf(engine(), 1);
+  cursor->cell = 2;  // where an earlier wait left it
+  SaveCursorBackground(engine(), *cursor);
+  ShowWaitCursor(engine(), *cursor);
+  EXPECT_EQ(BlueAt(30, 2), 100);
+  AnimateWaitCursor(engine(), *cursor);
+  EXPECT_EQ(BlueAt(30, 2), 100);  // the next cell is not due yet
+  Advance(101);
+  AnimateWaitCursor(engine(), *cursor);
+  EXPECT_EQ(BlueAt(30, 2), 101);
 }
 
 TEST_F(WaitCursorTest, MissingCursorPicturesLeaveTheWaitsWithoutCursor) {

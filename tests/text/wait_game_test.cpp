@@ -198,6 +198,43 @@ TEST(WaitGame, ClosingTheWindowDuringAWaitAsksAndEndsOrGoesOn) {
   }
 }
 
+TEST(WaitGame, AQuitEndsTheRunInOrderWithoutAQuestion) {
+  GameFolder folder;
+  // %300 is global: the shut-down writes it.
+  folder.WriteText("0.txt", "*define\nglobalon\ngame\n*start\nmov %300,42\n甲乙@\nmov %1,1\n");
+  const WaitRun run = RunWithInjections(
+      folder, "", {{.atWait = 1, .event = WindowEvent{.type = EventType::kQuit}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.num[1], 0);
+  EXPECT_EQ(run.transcript, "text: 甲乙@\nwait: click\n");
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "gloval.sav"));
+  folder.WriteText("0.txt", "*define\nglobalon\ngame\n*start\nend\n");
+  EXPECT_EQ(RunGameIn(folder).num[300], 42);
+}
+
+// The frame of a click wait shows the cursor as the window shows it when the wait begins:
+// its first cell, whatever cell the wait before ended on.
+TEST(WaitGame, TheFrameAtAWaitShowsTheCursorsFirstCell) {
+  GameFolder folder;
+  // Three 8 × 8 cells, red, green and blue; the top-left pixel is the transparent colour.
+  Surface cursor = MakeBlankSurface(24, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 24; ++x) {
+      if (x == 0 && y == 0) continue;
+      cursor.RowFromTop(y)[x * 3 + 2 - x / 8] = 255;
+    }
+  folder.WriteBytes("cursor0.bmp", EncodeBmpFile(cursor));
+  // The second wait comes after the first has stepped the cursor on (200 ms > 160 ms).
+  folder.WriteText("0.txt", GameWithStart("甲@\n乙@"));
+  const WaitRun run = RunWithInjections(folder, "sleep 200\nclick\nclick\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  ASSERT_EQ(run.pictures.size(), 2u);
+  // The text starts at (21, 16) with cells 26 wide; the cursor stands behind the character.
+  const std::array<int, 3> red{255, 0, 0};
+  EXPECT_EQ(run.pictures[0].At(21 + 26 + 4, 16 + 4), red);
+  EXPECT_EQ(run.pictures[1].At(21 + 26 + 4, 16 + 28 + 4), red);
+}
+
 TEST(WaitGame, AutoclickEndsEveryWaitWhateverTheClicks) {
   GameFolder folder;
   folder.WriteText("0.txt", GameWithStart("autoclick 500\nresettimer\nclick\ngettimer %1\n"

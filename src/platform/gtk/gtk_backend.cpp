@@ -185,6 +185,7 @@ GtkBackend::GtkBackend(std::filesystem::path gameDir, std::ostream* transcript)
   s->picture.Resize(s->width, s->height);
   g_signal_connect(s->area, "draw", G_CALLBACK(OnDraw), s);
   ConnectInputSignals(*s);
+  ConnectQuitSignals(*s);
   gtk_widget_realize(s->window);
 }
 
@@ -317,6 +318,7 @@ void GtkBackend::WhileBusy() { DispatchPending(); }
 void GtkBackend::Destroy() {
   State* s = state_.get();
   while (!s->timers.empty()) StopTimer(s->timers.begin()->first);
+  DisconnectQuitSignals(*s);
   if (!s->window) return;
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(s->window), s);
   gtk_widget_destroy(s->window);

@@ -30,8 +30,9 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
 
   Platform& platform() { return platform_; }
 
-  // One copy of the program at a time: false when another copy holds the lock (a lock file
-  // in the user's runtime folder, held with flock until the process ends).
+  // One run of a game folder at a time (two would write the same kept files): false when
+  // another run holds its lock (a lock file in the user's runtime folder, held with flock
+  // until the process ends).
   bool AcquireInstanceLock();
   // Bits per pixel of the screen.
   int ScreenDepth() const;

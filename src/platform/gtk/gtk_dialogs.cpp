@@ -15,8 +15,9 @@ GtkWindow* DialogParent(const GtkBackend::State& state) {
   return GTK_WINDOW(state.window);
 }
 
-gint RunMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
+gint RunMessageDialog(GtkBackend::State& state, GtkMessageType type, GtkButtonsType buttons,
                       gint defaultResponse, const std::string& caption, const std::string& text) {
+  GtkWindow* parent = DialogParent(state);
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       buttons, "%s", text.c_str());
@@ -26,7 +27,9 @@ gint RunMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType but
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);  // above a full-screen window too
   if (defaultResponse != GTK_RESPONSE_NONE)
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
+  state.dialog = dialog;
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  state.dialog = nullptr;
   gtk_widget_destroy(dialog);
   DispatchPending();
   return response;
@@ -65,7 +68,7 @@ MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::stri
     type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_YES_NO, defaultResponse = GTK_RESPONSE_YES;
   if (kind == MessageBoxKind::kOkCancel)
     type = GTK_MESSAGE_QUESTION, buttons = GTK_BUTTONS_OK_CANCEL;
-  const gint response = RunMessageDialog(DialogParent(*state_), type, buttons, defaultResponse,
+  const gint response = RunMessageDialog(*state_, type, buttons, defaultResponse,
                                          Cp936ToUtf8(cp936Caption), Cp936ToUtf8(cp936Text));
   switch (kind) {
     case MessageBoxKind::kYesNo:
@@ -82,7 +85,7 @@ void GtkBackend::ShowScriptError(const ScriptErrorReport& report) {
   std::cerr << Cp936ToUtf8(report.caption) << ": " << text << "\n";
   Record("error", report.caption + ": " + report.message);
   Record("at", report.location);
-  RunMessageDialog(DialogParent(*state_), GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, GTK_RESPONSE_OK,
+  RunMessageDialog(*state_, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, GTK_RESPONSE_OK,
                    Cp936ToUtf8(report.caption), text);
 }
 

@@ -1,8 +1,12 @@
 // Input from GDK: keys, the pointer, the wheel, focus, closing and the window's own state
-// changes, each recorded as a WindowEvent for the next pump.
+// changes, and the signals that end a run, each recorded as a WindowEvent for the next pump.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <utility>
+
+#include <glib-unix.h>
 
 #include "platform/gtk/gtk_keys.h"
 #include "platform/gtk/gtk_state.h"
@@ -142,6 +146,24 @@ void OnScreenSizeChanged(GdkScreen*, gpointer data) {
   static_cast<State*>(data)->Push(WindowEvent{.type = EventType::kDisplayChange});
 }
 
+// A message box being answered is closed as by its close button (the negative answer), so
+// that the run gets to the quit.
+gboolean OnQuitSignal(gpointer data) {
+  auto* state = static_cast<State*>(data);
+  state->Push(WindowEvent{.type = EventType::kQuit});
+  if (state->dialog) gtk_dialog_response(GTK_DIALOG(state->dialog), GTK_RESPONSE_DELETE_EVENT);
+  return G_SOURCE_CONTINUE;
+}
+
+// Destroyed from outside (the desktop logging out, a window tool): the widgets are gone, so
+// nothing may reach them again; the run ends.
+void OnWindowDestroyed(GtkWidget* window, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window), state);
+  state->window = state->overlay = state->box = state->menuBar = state->area = nullptr;
+  state->Push(WindowEvent{.type = EventType::kQuit});
+}
+
 }  // namespace
 
 void ConnectInputSignals(State& state) {
@@ -162,6 +184,20 @@ void ConnectInputSignals(State& state) {
   // Disconnected by Destroy (the screen outlives the window).
   g_signal_connect(gtk_widget_get_screen(s->window), "size-changed",
                    G_CALLBACK(OnScreenSizeChanged), s);
+}
+
+void ConnectQuitSignals(State& state) {
+  state.quitSignals[0] = g_unix_signal_add(SIGINT, OnQuitSignal, &state);
+  state.quitSignals[1] = g_unix_signal_add(SIGTERM, OnQuitSignal, &state);
+  g_signal_connect(state.window, "destroy", G_CALLBACK(OnWindowDestroyed), &state);
+}
+
+void DisconnectQuitSignals(State& state) {
+  for (guint& source : state.quitSignals)
+    if (source != 0) g_source_remove(std::exchange(source, 0));
+  if (state.window)
+    g_signal_handlers_disconnect_by_func(state.window,
+                                         reinterpret_cast<gpointer>(OnWindowDestroyed), &state);
 }
 
 }  // namespace korv

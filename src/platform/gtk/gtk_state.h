@@ -31,8 +31,10 @@ struct GtkBackend::State {
   std::set<int> keysDown;
   bool focused = false;
   double scrollAccumulated = 0;
-  std::map<int, guint> timers;  // timer id → GLib source id
-  int playerWaits = 0;          // nested BeginPlayerWait calls not yet ended
+  std::map<int, guint> timers;    // timer id → GLib source id
+  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;    // the message box being answered, if any
+  int playerWaits = 0;            // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;
@@ -51,6 +53,9 @@ struct GtkBackend::State {
 void DispatchPending();
 // Connects the input signals of the window and the drawing area to the event queue.
 void ConnectInputSignals(GtkBackend::State& state);
+// SIGINT, SIGTERM and the window destroyed from outside queue a quit; Destroy undoes it.
+void ConnectQuitSignals(GtkBackend::State& state);
+void DisconnectQuitSignals(GtkBackend::State& state);
 // The window's icon, drawn here.
 GdkPixbuf* MakeWindowIcon();
 
