@@ -1,5 +1,7 @@
 #include "script/labels.h"
 
+#include <cstring>
+
 #include "core/engine.h"
 #include "script/error.h"
 #include "script/messages.h"
@@ -40,7 +42,9 @@ void BuildLabelTable(Engine& engine) {
       table.offsets.emplace(name, cursor);
       table.entries.emplace_back(std::move(name), cursor);
     } else {
-      while (buffer.At(cursor) != 0 && buffer.At(cursor) != '\n') ++cursor;
+      // The rest of the line, up to its line end or the buffer's terminating zero.
+      const char* line = buffer.text.c_str() + cursor;
+      cursor += static_cast<std::int32_t>(::strchrnul(line, '\n') - line);
     }
   }
   cursor = 0;
