@@ -262,6 +262,18 @@ fs::path GameFiles::PathForWrite(std::string_view scriptName) {
 
 bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view bytes) {
   fs::path target = PathForWrite(scriptName);
+  if (!WriteFileAtomically(target, bytes)) return false;
+  if (indexed_) {
+    std::string prefix = root_.native();
+    if (prefix.back() != '/') prefix += '/';
+    const std::string& native = target.native();
+    if (native.compare(0, prefix.size(), prefix) == 0)
+      index_.emplace(FoldCase(native.substr(prefix.size())), target);
+  }
+  return true;
+}
+
+bool WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   fs::path folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
   std::vector<char> temp(pattern.begin(), pattern.end());
@@ -282,13 +294,6 @@ bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view by
   if (folderFd >= 0) {
     ::fsync(folderFd);
     ::close(folderFd);
-  }
-  if (indexed_) {
-    std::string prefix = root_.native();
-    if (prefix.back() != '/') prefix += '/';
-    const std::string& native = target.native();
-    if (native.compare(0, prefix.size(), prefix) == 0)
-      index_.emplace(FoldCase(native.substr(prefix.size())), target);
   }
   return true;
 }

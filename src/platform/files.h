@@ -32,7 +32,7 @@ class GameFiles {
 
   // Where a file of that name is written: the existing file, else a new name in the folder.
   std::filesystem::path PathForWrite(std::string_view scriptName);
-  // Writes to a temporary name, flushes and renames over the old file.
+  // Writes through WriteFileAtomically.
   bool WriteAtomically(std::string_view scriptName, std::string_view bytes);
   // Forgets the cached index (after files were created or removed).
   void Refresh();
@@ -50,6 +50,10 @@ class GameFiles {
   std::unordered_map<std::string, std::filesystem::path> index_;  // lower-case relative → path
   std::filesystem::path tempFolder_;
 };
+
+// Writes the bytes to a temporary name in the target's folder, flushes and renames it over
+// the target. On failure the old file stays whole and the temporary one is removed.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Text mode conversion of file bytes (used for script and config files).
 std::string ToTextMode(std::string_view bytes);
