@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "text/message_window.h"
+#include "text/text_pictures.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -12,6 +13,7 @@ Engine::Engine(Platform& platform) : platform(platform) {
   };
   hooks.hideMessageWindow = [](Engine& engine) { HideMessageWindow(engine); };
   hooks.skipping = [](Engine& engine) { return engine.waits.skipMode || SkipKeyHeld(engine); };
+  images.hooks.renderTextPicture = RenderTextPicture;
 }
 
 }  // namespace korv

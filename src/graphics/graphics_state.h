@@ -57,6 +57,9 @@ inline constexpr int kSpriteCount = 1000;
 inline constexpr int kEffectCount = 256;
 inline constexpr std::size_t kStageTagLength = 255;  // the tag fields hold 256 bytes
 
+// The tag of a sprite that shows a text sprite (its picture's own tag stays empty).
+inline constexpr const char* kTextSpriteTag = "bklg";
+
 struct SpriteSlot {
   std::string tag;  // empty: a free slot; "*n": layer plug-in n
   bool visible = false;
@@ -158,8 +161,17 @@ struct ImageSettings {
   std::vector<std::string> plugins;  // spi: "library|extension", lower-cased; restored each pass
 };
 
+struct TextPictureTag;
+
+// The text picture of a ":s" tag is drawn by the text code above the graphics, connected
+// when the Engine is made (core/engine.cpp). forSprite: the picture is a sprite slot's.
+struct ImageHooks {
+  void (*renderTextPicture)(Engine&, Surface&, const TextPictureTag&, bool forSprite) = nullptr;
+};
+
 struct Images {
   ImageSettings settings;
+  ImageHooks hooks;
   // While the engine loads its own pictures a missing one becomes 2×2 black, silently.
   bool loadingBuiltIn = false;
   // Archived JPEG entries go through a temporary file once decoding them in memory failed.

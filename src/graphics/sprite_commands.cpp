@@ -189,7 +189,7 @@ void cmd_spreload(Engine& engine) {
   const std::int32_t n = EvalNumber(engine);
   if (n == -1) return;  // the message window's picture belongs to the message window
   SpriteSlot& slot = SlotAt(engine, n);
-  if (slot.tag.empty()) return;
+  if (slot.tag.empty() || slot.tag == kTextSpriteTag) return;  // text sprites are not files
   DirtyIfVisible(engine, n);
   slot.surface.tag.clear();
   LoadTaggedImage(engine, slot.surface, slot.tag);
