@@ -21,7 +21,7 @@ bool WriteDummyPicture(Engine& engine, std::string_view name) {
   std::vector<std::uint8_t> coverage(std::size_t{kWidth} * kHeight, 0);
   if (Fonts* fonts = engine.platform.fonts) {
     FontRequest font;
-    font.cp936Face = Text(Msg::kDummyPictureFace);
+    font.cp936Face = Text(Msg::kGothicFace);
     font.width = kCellWidth;
     font.height = kCellHeight;
     font.bold = true;

@@ -110,6 +110,19 @@ struct StageSettings {
   bool modeOrla = false;
 };
 
+// The bar and number overlays the composition draws over the stage; x −1: not in use.
+inline constexpr int kOverlayCount = 100;
+
+struct BarOverlay {
+  std::int32_t value = 0, x = -1, y = 0, width = 0, height = 0, maximum = 0;
+  std::int32_t colour = 0;  // red × 65536 + green × 256 + blue
+};
+
+struct NumberOverlay {
+  std::int32_t value = 0, x = -1, y = 0, charWidth = 0, charHeight = 0;
+  std::int32_t colour = 0;
+};
+
 struct Engine;
 
 // What the stage needs of the folders above it, connected when the Engine is made
@@ -133,6 +146,7 @@ struct Stage {
   Stage();
 
   Surface displayFrame;  // what the window shows
+  Surface shown;         // what the window was last given, read back by ofscpy
   Surface workFrame;     // the next frame
   Surface background;
   Surface scratch;  // centring backgrounds, effects
@@ -150,6 +164,8 @@ struct Stage {
   std::optional<std::string> mouseCursor;  // the cursor picture's file; none: the arrow
   StageSettings settings;
   StageHooks hooks;
+  std::array<BarOverlay, kOverlayCount> bars;
+  std::array<NumberOverlay, kOverlayCount> numbers;
 };
 
 // Settings of the definition block (transmode, jpegmode, noloaderror, spi, filelog).

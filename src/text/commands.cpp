@@ -7,6 +7,7 @@ constexpr CommandEntry kTable[] = {
     // Message window
     {"br", cmd_br},
     {"checkpage", cmd_checkpage},
+    {"drawtext", cmd_drawtext},
     {"erasetextwindow", cmd_erasetextwindow},
     {"font", cmd_font},
     {"getnextline", cmd_getnextline},

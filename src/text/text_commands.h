@@ -35,6 +35,7 @@ void cmd_setwindow2(Engine&);
 void cmd_setwindow3(Engine&);
 void cmd_shadedistance(Engine&);
 void cmd_spfont(Engine&);
+void cmd_drawtext(Engine&);
 void cmd_logsp(Engine&);
 void cmd_logsp2(Engine&);
 void cmd_logsph(Engine&);
