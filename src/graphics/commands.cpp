@@ -67,6 +67,14 @@ constexpr CommandEntry kTable[] = {
     {"ofscpy", cmd_ofscpy},
     {"prnum", cmd_prnum},
     {"prnumclear", cmd_prnumclear},
+    // Author utilities
+    {"bmpcut", cmd_bmpcut},
+    {"bw2a", cmd_bw2a},
+    {"bw2a2", cmd_bw2a2},
+    {"bw2a3", cmd_bw2a3},
+    {"chainbmp", cmd_chainbmp},
+    {"font2bmp", cmd_font2bmp},
+    {"grptest", cmd_grptest},
     // Definition-block settings
     {"bgalia", cmd_bgalia},
     {"btnnowindowerase", cmd_btnnowindowerase},

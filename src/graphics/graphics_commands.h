@@ -85,6 +85,14 @@ void cmd_drawsp3(Engine&);
 void cmd_ofscpy(Engine&);
 void cmd_prnum(Engine&);
 void cmd_prnumclear(Engine&);
+// Author utilities
+void cmd_bmpcut(Engine&);
+void cmd_bw2a(Engine&);
+void cmd_bw2a2(Engine&);
+void cmd_bw2a3(Engine&);
+void cmd_chainbmp(Engine&);
+void cmd_font2bmp(Engine&);
+void cmd_grptest(Engine&);
 void cmd_usewheel(Engine&);
 void cmd_useescspc(Engine&);
 void cmd_btnnowindowerase(Engine&);

@@ -298,6 +298,14 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   return true;
 }
 
+bool CreateGameFolder(GameFiles& files, std::string_view scriptName) {
+  std::error_code error;
+  const fs::path folder = files.PathForWrite(scriptName);
+  fs::create_directory(folder, error);
+  files.Refresh();
+  return fs::is_directory(folder, error);
+}
+
 const fs::path& GameFiles::TempFolder() {
   if (!tempFolder_.empty()) return tempFolder_;
   std::vector<std::string> bases;

@@ -55,6 +55,9 @@ class GameFiles {
 // the target. On failure the old file stays whole and the temporary one is removed.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Creates the folder the script names inside the game folder (an existing one is fine).
+bool CreateGameFolder(GameFiles& files, std::string_view scriptName);
+
 // Text mode conversion of file bytes (used for script and config files).
 std::string ToTextMode(std::string_view bytes);
 void AppendTextMode(std::string& out, std::string_view bytes);
