@@ -1,7 +1,12 @@
 // The direct drawing commands and the overlays by their pixels on the window.
 #include <gtest/gtest.h>
 
+#include "core/dispatch.h"
+#include "graphics/image_loader.h"
+#include "graphics/picture_fixtures.h"
+#include "graphics/stage.h"
 #include "graphics/stage_game.h"
+#include "support/script_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -128,6 +133,42 @@ print 1)",
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(ColourAt(run.window, 100, 100), 0x7FFF7Fu);  // drawn half through, left there
   EXPECT_EQ(ColourAt(run.window, 205, 205), kGreen);     // cell 1 kept, opaque again
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+class WindowPicture : public ScriptFixture, public ::testing::Test {
+ protected:
+  WindowPicture() {
+    engine().startup.screenWidth = 320;
+    engine().startup.screenHeight = 240;
+    CreateScreenSurfaces(engine());
+  }
+  void Write(std::uint32_t colour) {
+    WriteFile(nullPlatform().gameFolder() / "w.bmp",
+              EncodeBmpFile(MakePicture(4, 4, [&](int, int) { return colour; })));
+    nullPlatform().files().Refresh();
+  }
+  void Run(const std::string& line) {
+    SetScript(line);
+    DispatchAtCursor(engine());
+  }
+};
+
+TEST_F(WindowPicture, SpreloadAndGradationOfMinusOneReachTheMessageWindowsPicture) {
+  MessageWindow& w = engine().text;
+  Write(kRed);
+  w.windowTag = ":c;w.bmp";
+  LoadTaggedImage(engine(), w.windowPicture, w.windowTag);
+  Write(kBlue);
+  Run("spreload -1");
+  EXPECT_EQ(ColourAt(w.windowPicture, 0, 0), kBlue);
+  Run("sp_rgb_gradation -1,255,255,255,255,255,255,0,0,255,0");
+  EXPECT_EQ(ColourAt(w.windowPicture, 0, 0), kWhite);
 }
 
 }  // namespace
