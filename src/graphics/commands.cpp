@@ -75,6 +75,7 @@ constexpr CommandEntry kTable[] = {
     {"chainbmp", cmd_chainbmp},
     {"font2bmp", cmd_font2bmp},
     {"grptest", cmd_grptest},
+    {"panoramatest", cmd_panoramatest},
     // Definition-block settings
     {"bgalia", cmd_bgalia},
     {"btnnowindowerase", cmd_btnnowindowerase},

@@ -93,6 +93,7 @@ void cmd_bw2a3(Engine&);
 void cmd_chainbmp(Engine&);
 void cmd_font2bmp(Engine&);
 void cmd_grptest(Engine&);
+void cmd_panoramatest(Engine&);
 void cmd_usewheel(Engine&);
 void cmd_useescspc(Engine&);
 void cmd_btnnowindowerase(Engine&);
