@@ -73,6 +73,7 @@ constexpr CommandEntry kTable[] = {
     {"bw2a2", cmd_bw2a2},
     {"bw2a3", cmd_bw2a3},
     {"chainbmp", cmd_chainbmp},
+    {"convgif", cmd_convgif},
     {"font2bmp", cmd_font2bmp},
     {"grptest", cmd_grptest},
     {"panoramatest", cmd_panoramatest},

@@ -91,6 +91,7 @@ void cmd_bw2a(Engine&);
 void cmd_bw2a2(Engine&);
 void cmd_bw2a3(Engine&);
 void cmd_chainbmp(Engine&);
+void cmd_convgif(Engine&);
 void cmd_font2bmp(Engine&);
 void cmd_grptest(Engine&);
 void cmd_panoramatest(Engine&);

@@ -16,6 +16,7 @@
 #include "graphics/picture_depth.h"
 #include "graphics/present.h"
 #include "platform/files.h"
+#include "platform/pixbuf_decoder.h"
 #include "script/messages.h"
 #include "script/readers.h"
 
@@ -219,6 +220,25 @@ void cmd_grptest(Engine& engine) {
     if (counts[std::size_t(d + 255)] > 0)
       out += std::to_string(d) + " = " + std::to_string(counts[std::size_t(d + 255)]) + "\r\n";
   engine.platform.files.WriteAtomically("out.txt", out);
+}
+
+// The picture file copied into the background from (0, 0), clipped to it; the background's
+// tag and name stay, and the change shows with the next composition of that area.
+void cmd_convgif(Engine& engine) {
+  const std::string name = EvalString(engine);
+  const std::optional<std::string> bytes = engine.platform.files.ReadBinary(name);
+  if (!bytes) return;
+  const auto picture =
+      DecodeWithPixbuf({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
+                       [](int w, int h) { return PixelSizeAllowed(w, h, 24); });
+  Surface& background = engine.stage.background;
+  if (!picture || !background.HasPixels() || background.bitsPerPixel != 24) return;
+  const int w = std::min(picture->width, background.width);
+  const int h = std::min(picture->height, background.height);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(background.RowFromTop(y),
+                picture->pixels.data() + std::size_t(picture->height - 1 - y) * picture->stride,
+                std::size_t(w) * 3);
 }
 
 }  // namespace korv

@@ -1,4 +1,5 @@
 // The author utilities by the files they write.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bmp_reader.h"
+#include "graphics/picture_fixtures.h"
 #include "graphics/stage_game.h"
 #include "platform/codepage.h"
 
@@ -139,6 +141,34 @@ TEST(ImageUtilities, Font2bmpDrawsFiftySevenCellsWhiteOnBlack) {
   EXPECT_FALSE(ink(0));  // the blank
   EXPECT_TRUE(ink(1));   // "0"
   EXPECT_TRUE(ink(56));  // ":"
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(ImageUtilities, ConvgifDrawsGifAndPngIntoTheBackgroundAlphaOnBlack) {
+  GameFolder folder;
+  // A half-transparent red PNG, 4 × 4.
+  const Surface red = MakePicture(4, 4, [](int, int) { return kRed; });
+  folder.WriteBytes("half.png", RgbaPng(red, std::vector<std::uint8_t>(16, 128)));
+  // A GIF made by ImageMagick from a blue bitmap.
+  WriteBmp(folder, "blue.bmp", MakePicture(8, 8, [](int, int) { return kBlue; }));
+  const std::string command = "convert '" + (folder.path() / "blue.bmp").string() + "' '" +
+                              (folder.path() / "blue.gif").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // A sprite over the corner is taken away afterwards, so the corner is composed again.
+  folder.WriteText("0.txt", Script320("",
+                                      "bg white,1\nlsp 5,\":c;blue.bmp\",0,0\nprint 1\n"
+                                      "convgif \"blue.gif\"\nconvgif \"half.png\"\n"
+                                      "convgif \"missing.gif\"\ncsp 5\nprint 1"));
+  const StageRun run = RunStageGame(folder);
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(ColourAt(run.window, 1, 1), 0x800000u);  // half red over black
+  EXPECT_EQ(ColourAt(run.window, 6, 6), kBlue);
+  EXPECT_EQ(ColourAt(run.window, 20, 20), kWhite);
 }
 
 }  // namespace
