@@ -55,6 +55,7 @@ constexpr CommandEntry kTable[] = {
     // Drawing straight into the DisplayFrame, and the overlays
     {"bar", cmd_bar},
     {"barclear", cmd_barclear},
+    {"blt", cmd_blt},
     {"draw", cmd_draw},
     {"drawbg", cmd_drawbg},
     {"drawbg2", cmd_drawbg2},

@@ -12,6 +12,7 @@
 #include "graphics/drawing.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/present.h"
+#include "graphics/resample.h"
 #include "script/readers.h"
 
 namespace korv {
@@ -165,5 +166,30 @@ void cmd_drawsp3(Engine& engine) {
 }
 
 void cmd_draw(Engine& engine) { RepaintWindow(engine); }
+
+// Straight onto the window: what it shows, with the rectangle of the button picture stretched
+// over the target rectangle. The DisplayFrame stays, so a repaint takes it away.
+void cmd_blt(Engine& engine) {
+  std::int32_t v[6];
+  ReadArguments(engine, v);
+  std::int32_t sw = v[2], sh = v[3];
+  if (SkipBlanks(engine) == ',') {
+    ExpectComma(engine);
+    sw = EvalNumber(engine);
+    ExpectComma(engine);
+    sh = EvalNumber(engine);
+  }
+  Stage& stage = engine.stage;
+  const Surface& picture = stage.buttonPicture;
+  if (!picture.HasPixels() || picture.bitsPerPixel != 24 || !stage.shown.HasPixels()) return;
+  const auto corner = [](std::int64_t a, std::int64_t b) {
+    return int(std::clamp<std::int64_t>(a + b, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  const Rect to{v[0], v[1], corner(v[0], v[2]), corner(v[1], v[3])};
+  const Rect from{v[4], v[5], corner(v[4], sw), corner(v[5], sh)};
+  Surface window = stage.shown;
+  Resample(picture, from, window, to);
+  PresentFrame(engine, window, to);
+}
 
 }  // namespace korv

@@ -74,6 +74,7 @@ void cmd_createdummy(Engine&);
 // Drawing and overlays
 void cmd_bar(Engine&);
 void cmd_barclear(Engine&);
+void cmd_blt(Engine&);
 void cmd_draw(Engine&);
 void cmd_drawbg(Engine&);
 void cmd_drawbg2(Engine&);

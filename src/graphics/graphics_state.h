@@ -145,9 +145,10 @@ struct StageHooks {
 struct Stage {
   Stage();
 
-  Surface displayFrame;  // what the window shows
-  Surface shown;         // what the window was last given, read back by ofscpy
-  Surface workFrame;     // the next frame
+  Surface displayFrame;   // what the window shows
+  Surface shown;          // what the window was last given, read back by ofscpy
+  Surface buttonPicture;  // the buttons' picture, which blt copies from
+  Surface workFrame;      // the next frame
   Surface background;
   Surface scratch;  // centring backgrounds, effects
   std::array<StandingCharacter, 3> characters;

@@ -4,6 +4,7 @@
 #include "core/dispatch.h"
 #include "graphics/image_loader.h"
 #include "graphics/picture_fixtures.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/stage_game.h"
 #include "support/script_fixture.h"
@@ -169,6 +170,28 @@ TEST_F(WindowPicture, SpreloadAndGradationOfMinusOneReachTheMessageWindowsPictur
   EXPECT_EQ(ColourAt(w.windowPicture, 0, 0), kBlue);
   Run("sp_rgb_gradation -1,255,255,255,255,255,255,0,0,255,0");
   EXPECT_EQ(ColourAt(w.windowPicture, 0, 0), kWhite);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST_F(WindowPicture, BltCopiesTheButtonPictureOntoTheWindowOnly) {
+  Stage& stage = engine().stage;
+  RepaintWindow(engine());
+  stage.buttonPicture = MakePicture(20, 10, [](int x, int) { return x < 10 ? kRed : kGreen; });
+  Run("blt 100,50,10,10,10,0");  // six arguments: no scaling
+  EXPECT_EQ(ColourAt(stage.shown, 100, 50), kGreen);
+  EXPECT_EQ(ColourAt(stage.shown, 109, 59), kGreen);
+  EXPECT_EQ(ColourAt(stage.shown, 110, 50), 0u);
+  Run("blt 0,0,40,10,0,0,20,10");  // twice as wide
+  EXPECT_EQ(ColourAt(stage.shown, 18, 5), kRed);
+  EXPECT_EQ(ColourAt(stage.shown, 22, 5), kGreen);
+  EXPECT_EQ(ColourAt(stage.displayFrame, 100, 50), 0u);  // the DisplayFrame is not changed
+  RepaintWindow(engine());
+  EXPECT_EQ(ColourAt(stage.shown, 100, 50), 0u);
 }
 
 }  // namespace
