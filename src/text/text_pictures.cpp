@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/engine.h"
 #include "graphics/blend_table.h"
@@ -54,24 +55,35 @@ enum class ColourRule {
   kPremultiplied,  // colour × coverage over black
 };
 
-// Cell k of the picture: the colour half, then the mask half (255 − coverage).
+// Cell k of the picture: the colour half, then the mask half (255 − coverage). Rows start as
+// the untouched pixels are (the colour, or black when multiplied; mask 255) and only the
+// covered ones are worked out.
 void FillCells(Surface& picture, const Canvas& canvas, const std::vector<std::int32_t>& colours,
                ColourRule rule) {
   const auto& t = kBlendTable.entries;
   const int w = canvas.width;
+  std::vector<std::uint8_t> plain(std::size_t(w) * 3);
   for (std::size_t k = 0; k < colours.size(); ++k) {
     const std::array<int, 3> rgb = ColourChannels(colours[k]);
     const std::uint8_t bgr[3] = {std::uint8_t(rgb[2]), std::uint8_t(rgb[1]), std::uint8_t(rgb[0])};
+    for (int x = 0; x < w; ++x)
+      for (int b = 0; b < 3; ++b)
+        plain[std::size_t(x) * 3 + b] = rule == ColourRule::kStraight ? bgr[b] : 0;
     for (int y = 0; y < canvas.height; ++y) {
       std::uint8_t* colour = picture.RowFromTop(y) + std::size_t(2 * w * k) * 3;
       std::uint8_t* mask = colour + std::size_t(w) * 3;
+      std::memcpy(colour, plain.data(), plain.size());
+      std::memset(mask, 255, std::size_t(w) * 3);
       const std::uint8_t* cover = canvas.cover.data() + std::size_t(y) * w;
       const std::uint8_t* shadow = canvas.shadow.data() + std::size_t(y) * w;
-      for (int x = 0; x < w; ++x, colour += 3, mask += 3) {
-        const int c = cover[x];
-        const bool multiplied = rule == ColourRule::kPremultiplied || shadow[x] != 0;
-        for (int b = 0; b < 3; ++b) colour[b] = multiplied ? t[bgr[b]][c] : bgr[b];
-        mask[0] = mask[1] = mask[2] = std::uint8_t(255 - std::max<int>(c, shadow[x]));
+      for (int x = 0; x < w; ++x) {
+        const int c = cover[x], sh = shadow[x];
+        if ((c | sh) == 0) continue;
+        std::uint8_t* p = colour + std::size_t(x) * 3;
+        if (rule == ColourRule::kPremultiplied || sh != 0)
+          p[0] = t[bgr[0]][c], p[1] = t[bgr[1]][c], p[2] = t[bgr[2]][c];
+        std::uint8_t* m = mask + std::size_t(x) * 3;
+        m[0] = m[1] = m[2] = std::uint8_t(255 - std::max(c, sh));
       }
     }
   }
@@ -130,17 +142,28 @@ struct BlockLayout {
   // Cells to carry over to the next line so that no line starts or ends with a kinsoku
   // character.
   int KinsokuCells() const {
-    if (w.kinsokuOff) return 0;
-    std::vector<std::string_view> ahead;
-    const std::size_t stop = std::min(text.size(), i + kLookAhead);
-    for (std::size_t k = i; k < stop; ++k)
-      if (IsLeadByte(At(k)) && k + 1 < text.size()) ahead.push_back(text.substr(k++, 2));
     const TextSettings& s = w.settings;
+    if (w.kinsokuOff || (s.kinsokuEnd.empty() && s.kinsokuStart.empty())) return 0;
+    // The double-byte characters of the look-ahead, taken one by one as the test needs them.
+    const std::size_t stop = std::min(text.size(), i + kLookAhead);
+    std::size_t k = i;
+    auto next = [&]() -> std::string_view {
+      for (; k < stop; ++k)
+        if (IsLeadByte(At(k)) && k + 1 < text.size()) {
+          k += 2;
+          return text.substr(k - 2, 2);
+        }
+      return {};
+    };
     int m = 0;
-    while (std::size_t(m) + 1 < ahead.size() &&
-           ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, ahead[m])) ||
-            (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, ahead[m + 1]))))
+    std::string_view current = next(), following = next();
+    while (!following.empty() &&
+           ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, current)) ||
+            (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, following)))) {
       ++m;
+      current = following;
+      following = next();
+    }
     return m;
   }
 
