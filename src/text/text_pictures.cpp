@@ -386,6 +386,12 @@ void RenderTextPicture(Engine& engine, Surface& surface, const TextPictureTag& t
   }
   surface.tag = keptTag;
   FillCells(surface, canvas, colours, ColourRule::kPremultiplied);
+  // Plain and outlined text is drawn as on a black card: the mask is opaque everywhere.
+  if (textStyle == 1 || outlined)
+    for (int y = 0; y < surface.height; ++y)
+      for (std::size_t k = 0; k < colours.size(); ++k)
+        std::memset(surface.RowFromTop(y) + (2 * k + 1) * std::size_t(canvas.width) * 3, 0,
+                    std::size_t(canvas.width) * 3);
 }
 
 }  // namespace korv

@@ -184,6 +184,23 @@ TEST_F(TextPictures, TheStringPictureOfFourLettersAtPitchTwenty) {
   EXPECT_EQ(s.width, 2 * 60);
 }
 
+TEST_F(TextPictures, PlainAndOutlinedStylesAreBlackCards) {
+  for (const char* tag : {":s/16,16,0,1;#ffff00AB", ":s/16,16,0,2;#ffff00AB"}) {
+    Surface s;
+    LoadTaggedImage(engine(), s, tag);
+    ASSERT_TRUE(s.HasPixels()) << tag;
+    EXPECT_TRUE(s.isText);
+    int coloured = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width / 2; ++x) {
+        const Pixel p = At(s, 0, x, y);
+        EXPECT_EQ(p.mask, 0) << tag;
+        coloured += p.colour == std::array<int, 3>{0, 255, 255};
+      }
+    EXPECT_GT(coloured, 0) << tag;
+  }
+}
+
 TEST_F(TextPictures, TheSpriteFontDrawsSpritePicturesOnly) {
   Commands("spfont \"x\",10,12,2,2,0,0");
   Surface& sprite = Sprite(2).surface;
