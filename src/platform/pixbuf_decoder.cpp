@@ -3,16 +3,35 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace korv {
+namespace {
+
+struct SizeGate {
+  const PictureSizeCheck* allowed;
+  bool refused = false;
+};
+
+// Before any pixel memory exists: a refused size is decoded at 1 × 1 and thrown away.
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  SizeGate& gate = *static_cast<SizeGate*>(data);
+  if (width > 0 && height > 0 && (*gate.allowed)(width, height)) return;
+  gate.refused = true;
+  gdk_pixbuf_loader_set_size(loader, 1, 1);
+}
+
+}  // namespace
 
 std::optional<DecodedPicture> DecodeWithPixbuf(std::span<const std::uint8_t> bytes,
                                                const PictureSizeCheck& sizeAllowed) {
   if (bytes.empty()) return std::nullopt;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  SizeGate gate{&sizeAllowed};
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &gate);
   const bool written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   std::optional<DecodedPicture> result;
-  if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
+  if (pixbuf != nullptr && !gate.refused &&
+      gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
       gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {
     const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
