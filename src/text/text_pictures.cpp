@@ -259,8 +259,11 @@ struct BlockLayout {
       }
       if (c == '(' && !inRuby && StartRuby()) continue;
       if (i + 1 >= text.size()) break;  // a lone last byte is no cell
-      canvas.Put(CellCoverage(engine, style, text.substr(i, 2)), x, y);
-      i += 2;
+      // A single-byte character before a line break is a cell alone, so the break stays.
+      const unsigned char second = At(i + 1);
+      const std::size_t length = !IsLeadByte(c) && (second == '\n' || second == '\\') ? 1 : 2;
+      canvas.Put(CellCoverage(engine, style, text.substr(i, length)), x, y);
+      i += length;
       Advance(KinsokuCells());
     }
   }

@@ -87,6 +87,15 @@ TEST_F(TextPictures, BlockSizeCellsAndRecord) {
   EXPECT_EQ(engine().text.fontWidth, 26);
 }
 
+TEST_F(TextPictures, ALineBreakAfterAnOddSingleByteStillBreaks) {
+  Commands("strsp 1,\"ABC\\DE\",0,0,10,2,16,16,0,4,0,0");
+  const Surface& s = Sprite(1).surface;
+  bool secondLine = false;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 0; x < s.width / 2; ++x) secondLine |= At(s, 0, x, y).mask < 128;
+  EXPECT_TRUE(secondLine);
+}
+
 TEST_F(TextPictures, WithoutColoursOneWhiteCell) {
   Commands("logsp 3,\"AB\",0,0");
   const Surface& s = Sprite(3).surface;
