@@ -1,6 +1,8 @@
 #include "core/engine.h"
 
+#include "graphics/overlays.h"
 #include "text/message_window.h"
+#include "text/text_pictures.h"
 #include "text/waits.h"
 
 namespace korv {
@@ -12,6 +14,11 @@ Engine::Engine(Platform& platform) : platform(platform) {
   };
   hooks.hideMessageWindow = [](Engine& engine) { HideMessageWindow(engine); };
   hooks.skipping = [](Engine& engine) { return engine.waits.skipMode || SkipKeyHeld(engine); };
+  hooks.drawOverlays = [](Engine& engine, const Rect& rect) {
+    DrawBarOverlays(engine, rect);
+    DrawNumberOverlays(engine, rect);
+  };
+  images.hooks.renderTextPicture = RenderTextPicture;
 }
 
 }  // namespace korv

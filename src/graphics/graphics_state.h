@@ -57,6 +57,9 @@ inline constexpr int kSpriteCount = 1000;
 inline constexpr int kEffectCount = 256;
 inline constexpr std::size_t kStageTagLength = 255;  // the tag fields hold 256 bytes
 
+// The tag of a sprite that shows a text sprite (its picture's own tag stays empty).
+inline constexpr const char* kTextSpriteTag = "bklg";
+
 struct SpriteSlot {
   std::string tag;  // empty: a free slot; "*n": layer plug-in n
   bool visible = false;
@@ -107,6 +110,19 @@ struct StageSettings {
   bool modeOrla = false;
 };
 
+// The bar and number overlays the composition draws over the stage; x −1: not in use.
+inline constexpr int kOverlayCount = 100;
+
+struct BarOverlay {
+  std::int32_t value = 0, x = -1, y = 0, width = 0, height = 0, maximum = 0;
+  std::int32_t colour = 0;  // red × 65536 + green × 256 + blue
+};
+
+struct NumberOverlay {
+  std::int32_t value = 0, x = -1, y = 0, charWidth = 0, charHeight = 0;
+  std::int32_t colour = 0;
+};
+
 struct Engine;
 
 // What the stage needs of the folders above it, connected when the Engine is made
@@ -129,8 +145,10 @@ struct StageHooks {
 struct Stage {
   Stage();
 
-  Surface displayFrame;  // what the window shows
-  Surface workFrame;     // the next frame
+  Surface displayFrame;   // what the window shows
+  Surface shown;          // what the window was last given, read back by ofscpy
+  Surface buttonPicture;  // the buttons' picture, which blt copies from
+  Surface workFrame;      // the next frame
   Surface background;
   Surface scratch;  // centring backgrounds, effects
   std::array<StandingCharacter, 3> characters;
@@ -147,6 +165,8 @@ struct Stage {
   std::optional<std::string> mouseCursor;  // the cursor picture's file; none: the arrow
   StageSettings settings;
   StageHooks hooks;
+  std::array<BarOverlay, kOverlayCount> bars;
+  std::array<NumberOverlay, kOverlayCount> numbers;
 };
 
 // Settings of the definition block (transmode, jpegmode, noloaderror, spi, filelog).
@@ -158,8 +178,17 @@ struct ImageSettings {
   std::vector<std::string> plugins;  // spi: "library|extension", lower-cased; restored each pass
 };
 
+struct TextPictureTag;
+
+// The text picture of a ":s" tag is drawn by the text code above the graphics, connected
+// when the Engine is made (core/engine.cpp). forSprite: the picture is a sprite slot's.
+struct ImageHooks {
+  void (*renderTextPicture)(Engine&, Surface&, const TextPictureTag&, bool forSprite) = nullptr;
+};
+
 struct Images {
   ImageSettings settings;
+  ImageHooks hooks;
   // While the engine loads its own pictures a missing one becomes 2×2 black, silently.
   bool loadingBuiltIn = false;
   // Archived JPEG entries go through a temporary file once decoding them in memory failed.

@@ -280,6 +280,14 @@ std::string JpegFallbackTag(std::string tag) {
   return tag;
 }
 
+// Whether the Surface is one of the sprite table's.
+bool IsSpriteSurface(const Engine& engine, const Surface& surface) {
+  const std::vector<SpriteSlot>& sprites = engine.stage.sprites;
+  for (const SpriteSlot& slot : sprites)
+    if (&slot.surface == &surface) return true;
+  return false;
+}
+
 }  // namespace
 
 bool LoadTaggedImageOnce(Engine& engine, Surface& surface, std::string_view tagText) {
@@ -301,7 +309,8 @@ bool LoadTaggedImageOnce(Engine& engine, Surface& surface, std::string_view tagT
     return true;
   }
   if (tag.text) {
-    // Drawn by the text-sprite renderer once it exists; until then the picture is empty.
+    const auto render = engine.images.hooks.renderTextPicture;
+    if (render != nullptr) render(engine, surface, *tag.text, IsSpriteSurface(engine, surface));
     surface.isText = true;
     surface.transparency = TransparencyMode::kAlpha;
     surface.cellCount = static_cast<std::int32_t>(tag.text->colours.size());

@@ -11,6 +11,7 @@
 #include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
+#include "text/text_state.h"
 
 namespace korv {
 namespace {
@@ -31,6 +32,13 @@ SpriteSlot& DefinedSlot(Engine& engine, std::int32_t n) {
   if (slot.tag.empty())
     ReportScriptError(engine, Msg::kCaptionError, Format(Msg::kUndefinedSprite, n));
   return slot;
+}
+
+// The message window's rectangle (its corners are inclusive).
+void AddMessageWindowDirty(Engine& engine) {
+  const MessageWindow& w = engine.text;
+  AddDirtyRect(engine, Rect{w.winX1, w.winY1, Narrow(std::int64_t{w.winX2} + 1),
+                            Narrow(std::int64_t{w.winY2} + 1)});
 }
 
 void DirtyIfVisible(Engine& engine, int n) {
@@ -187,9 +195,16 @@ void cmd_cell(Engine& engine) {
 
 void cmd_spreload(Engine& engine) {
   const std::int32_t n = EvalNumber(engine);
-  if (n == -1) return;  // the message window's picture belongs to the message window
+  if (n == -1) {
+    MessageWindow& w = engine.text;
+    if (w.windowTag.empty()) return;
+    w.windowPicture.tag.clear();
+    LoadTaggedImage(engine, w.windowPicture, w.windowTag);
+    if (w.visible) AddMessageWindowDirty(engine);
+    return;
+  }
   SpriteSlot& slot = SlotAt(engine, n);
-  if (slot.tag.empty()) return;
+  if (slot.tag.empty() || slot.tag == kTextSpriteTag) return;  // text sprites are not files
   DirtyIfVisible(engine, n);
   slot.surface.tag.clear();
   LoadTaggedImage(engine, slot.surface, slot.tag);
@@ -233,7 +248,11 @@ void cmd_sp_rgb_gradation(Engine& engine) {
   }
   ExpectComma(engine);
   const int mask = std::clamp(EvalNumber(engine), 0, 255);
-  if (n == -1) return;  // the message window's picture belongs to the message window
+  if (n == -1) {
+    Gradation(engine.text.windowPicture, colours, key, mask);
+    AddMessageWindowDirty(engine);
+    return;
+  }
   SpriteSlot& slot = SlotAt(engine, n);
   if (slot.tag.empty()) return;
   Gradation(slot.surface, colours, key, mask);

@@ -44,6 +44,8 @@ void ResetStage(Engine& engine) {
   stage.effectSpeed = 0;
   stage.menuScreenShown = false;
   stage.dirty = Rect{};
+  stage.bars = {};
+  stage.numbers = {};
   const int w = engine.startup.screenWidth, h = engine.startup.screenHeight;
   if (stage.background.width != w || stage.background.height != h ||
       stage.background.bitsPerPixel != 24)

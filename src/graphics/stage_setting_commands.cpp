@@ -1,8 +1,8 @@
 // Definition-block settings of the stage, the effects, the buttons and the selection.
-#include <iostream>
 #include <string>
 
 #include "core/engine.h"
+#include "graphics/dummy_picture.h"
 #include "graphics/graphics_commands.h"
 #include "script/error.h"
 #include "script/readers.h"
@@ -34,12 +34,7 @@ void cmd_effectblank(Engine& engine) { engine.stage.settings.effectBlank = EvalN
 
 void cmd_effectcut(Engine& engine) { engine.stage.settings.effectCut = true; }
 
-// The dummy picture is drawn with the drawing commands; until they are built the command
-// reads its argument and says so.
-void cmd_createdummy(Engine& engine) {
-  EvalString(engine);
-  std::cerr << "korv: createdummy: no picture is written yet\n";
-}
+void cmd_createdummy(Engine& engine) { WriteDummyPicture(engine, EvalString(engine)); }
 
 void cmd_usewheel(Engine& engine) { engine.stage.settings.useWheel = true; }
 

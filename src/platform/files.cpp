@@ -440,6 +440,18 @@ bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view by
       return false;
     }
   }
+  if (!WriteFileAtomically(target, bytes)) return false;
+  if (indexed_) {
+    std::string prefix = root_.native();
+    if (prefix.back() != '/') prefix += '/';
+    const std::string& native = target.native();
+    if (native.compare(0, prefix.size(), prefix) == 0)
+      index_.emplace(FoldCase(native.substr(prefix.size())), target);
+  }
+  return true;
+}
+
+bool WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   fs::path folder = target.parent_path();
   std::string pattern =
       (folder / ("." + target.filename().native() + "." + std::to_string(::getpid()) + ".XXXXXX"))
@@ -472,13 +484,6 @@ bool GameFiles::WriteAtomically(std::string_view scriptName, std::string_view by
     ::fsync(folderFd);
     ::close(folderFd);
   }
-  if (indexed_) {
-    std::string prefix = root_.native();
-    if (prefix.back() != '/') prefix += '/';
-    const std::string& native = target.native();
-    if (native.compare(0, prefix.size(), prefix) == 0)
-      index_.emplace(FoldCase(native.substr(prefix.size())), target);
-  }
   return true;
 }
 
@@ -505,6 +510,14 @@ void GameFiles::RemoveStaleTemporaries(const fs::path& folder,
       if (stale) ::unlink(it->path().c_str());
     }
   }
+}
+
+bool CreateGameFolder(GameFiles& files, std::string_view scriptName) {
+  std::error_code error;
+  const fs::path folder = files.PathForWrite(scriptName);
+  fs::create_directory(folder, error);
+  files.Refresh();
+  return fs::is_directory(folder, error);
 }
 
 const fs::path& GameFiles::TempFolder() {

@@ -78,9 +78,9 @@ class GameFiles {
 
   // Where a file of that name is written: the existing file, else a new name in the folder.
   std::filesystem::path PathForWrite(std::string_view scriptName);
-  // Writes to a temporary name (".NAME.PID.XXXXXX"), flushes and renames over the old file.
-  // A link is written through when its target stays inside the game folder and refused when
-  // it leaves. On failure the old file stays as it was and errno tells why.
+  // Writes through WriteFileAtomically, to a temporary name (".NAME.PID.XXXXXX"), flushes and
+  // renames over the old file. A link is written through when its target stays inside the game
+  // folder and refused when it leaves. On failure the old file stays as it was and errno tells why.
   bool WriteAtomically(std::string_view scriptName, std::string_view bytes);
   // Removes temporary names WriteAtomically left in the folder for one of the given file
   // names, when the process that made them no longer runs.
@@ -104,6 +104,13 @@ class GameFiles {
   std::unordered_map<std::string, std::filesystem::path> index_;  // lower-case relative → path
   std::filesystem::path tempFolder_;
 };
+
+// Writes the bytes to a temporary name in the target's folder, flushes and renames it over
+// the target. On failure the old file stays whole and the temporary one is removed.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Creates the folder the script names inside the game folder (an existing one is fine).
+bool CreateGameFolder(GameFiles& files, std::string_view scriptName);
 
 // Text mode conversion of file bytes (used for script and config files).
 std::string ToTextMode(std::string_view bytes);

@@ -7,6 +7,7 @@ constexpr CommandEntry kTable[] = {
     // Message window
     {"br", cmd_br},
     {"checkpage", cmd_checkpage},
+    {"drawtext", cmd_drawtext},
     {"erasetextwindow", cmd_erasetextwindow},
     {"font", cmd_font},
     {"getnextline", cmd_getnextline},
@@ -30,6 +31,13 @@ constexpr CommandEntry kTable[] = {
     {"setwindow3", cmd_setwindow3},
     {"shadedistance", cmd_shadedistance},
     {"spfont", cmd_spfont},
+    // Text sprites
+    {"logsp", cmd_logsp},
+    {"logsp2", cmd_logsp2},
+    {"logsph", cmd_logsph},
+    {"logsph2", cmd_logsph2},
+    {"strsp", cmd_strsp},
+    {"strsph", cmd_strsph},
     {"tateyoko", cmd_tateyoko},
     {"textclear", cmd_textclear},
     {"textcommit", cmd_textcommit},

@@ -64,8 +64,8 @@ std::vector<Frame> RunForFrames(const fs::path& folder) {
   HeadlessBackend backend(options);
   Platform& base = backend.platform();
   FrameTaker taker(base.transcript, backend);
-  Platform platform{base.window, base.clock, base.dialogs,  taker,
-                    base.files,  base.audio, base.processes};
+  Platform platform{base.window, base.clock, base.dialogs,   taker,
+                    base.files,  base.audio, base.processes, base.fonts};
   RunGame(platform, {});
   return std::move(taker.frames);
 }
