@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "archive/archive.h"
@@ -85,11 +86,18 @@ class PictureLoad {
     if (DecodeBySignature(Bytes(bytes), surface_, tag_.cellCount, hadAlpha_)) return;
     if (kind == "jpg" || kind == "jpeg") return JpegUnreadable();
     if (kind == "bmp") {
-      ReadBmp(Bytes(bytes), surface_);
+      ReadBmpFile(Bytes(bytes));
       return;
     }
     if (LoadWithImagePlugin(engine_, kind, &path, {}, surface_) == PluginFound::kNoEntry)
       Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
+  }
+
+  // A 32-bit file's alpha channel becomes the alpha layout only where the tag asks for it.
+  void ReadBmpFile(std::span<const std::uint8_t> bytes) {
+    const bool alphaLayout = tag_.transparency == TransparencyMode::kAlpha;
+    if (!ReadBmp(bytes, surface_, alphaLayout ? std::max(1, tag_.cellCount) : 0))
+      std::cerr << "korv: " << name_ << ": not a bitmap file korv can read\n";
   }
 
   [[noreturn]] void JpegUnreadable() {
@@ -158,7 +166,7 @@ class PictureLoad {
         unpacked.reserve(size);
         DecodeLzss(Bytes(*bytes), engine_.archives.lzssWindow, unpacked, size);
         unpacked.resize(size, '\0');
-        ReadBmp(Bytes(unpacked), surface_);
+        ReadBmpFile(Bytes(unpacked));
         return;
       }
     }
@@ -242,7 +250,8 @@ void MergeMask(Engine& engine, Surface& surface, const std::string& maskFile) {
 void ApplyFilters(Engine& engine, Surface& surface, const ImageFilters& filters) {
   if (!filters.brightness && !filters.colour) return;
   if (!surface.HasPixels()) return;
-  if (surface.bitsPerPixel != 24)
+  // The file's depth decides, as before pictures were widened to the two drawable depths.
+  if (surface.bitsPerPixel != 24 || surface.fileBitsPerPixel != 24)
     ReportScriptError(engine, Msg::kCaptionError, Msg::kFilterNeedsTrueColour);
   int factors[3] = {255, 255, 255};
   const int columns = surface.VisibleCellWidth();
