@@ -1,5 +1,5 @@
 // The bitmap reader over every common layout, written byte by byte here and compared pixel
-// for pixel with the same file decoded by ImageMagick's `convert`.
+// for pixel with the same file decoded by ImageMagick's `convert`; CMYK JPEG files it makes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "graphics/bmp_reader.h"
 #include "graphics/image_loader.h"
+#include "graphics/picture_files.h"
 #include "graphics/picture_fixtures.h"
 #include "support/script_fixture.h"
 
@@ -289,6 +290,39 @@ TEST(BmpLayouts, FilesImageMagickWritesAreReadAsItReadsThem) {
     Surface s;
     ASSERT_TRUE(ReadBmp(Bytes(bmp), s)) << options;
     EXPECT_EQ(AsRgb(s), DecodedByImageMagick(bmp, "written")) << options << " " << format;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(CmykJpeg, InvertedInksBecomeTheColoursImageMagickShows) {
+  const fs::path folder = fs::temp_directory_path() / ("korv-cmyk-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string jpeg = (folder / "cmyk.jpg").string();
+  // ImageMagick writes CMYK files with Adobe's marker and inverted inks.
+  for (const char* colourSpace : {"CMYK"}) {
+    const std::string command = "convert -size 40x24 plasma:fractal -seed 5 -colorspace " +
+                                std::string(colourSpace) + " -quality 100 '" + jpeg +
+                                "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(jpeg, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    Surface s;
+    ASSERT_TRUE(DecodeJpegPicture(Bytes(bytes.str()), s)) << colourSpace;
+    const std::string rgb = (folder / "cmyk.rgb").string();
+    ASSERT_EQ(std::system(
+                  ("convert '" + jpeg + "' -colorspace sRGB -depth 8 'rgb:" + rgb + "' 2>/dev/null")
+                      .c_str()),
+              0);
+    std::ifstream decoded(rgb, std::ios::binary);
+    std::ostringstream expected;
+    expected << decoded.rdbuf();
+    const std::string ours = AsRgb(s);
+    ASSERT_EQ(ours.size(), expected.str().size());
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      worst = std::max(worst, std::abs(std::uint8_t(ours[i]) - std::uint8_t(expected.str()[i])));
+    EXPECT_LE(worst, 1) << colourSpace;  // the two round the ink products differently
   }
   fs::remove_all(folder);
 }
