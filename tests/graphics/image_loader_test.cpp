@@ -292,6 +292,34 @@ TEST_F(Loader, MaskFilesMergeIntoTheAlphaLayoutAndReloadEveryTime) {
             Fault("错误", "图档指定Tag:m文件名称不支援多画格图档。"));
 }
 
+// A picture that is there but does not decode: the message for a failed decode, or the one
+// for a file not opened where no decoder reads the kind; the reason goes to stderr.
+TEST_F(Loader, PicturesThatAreThereButDoNotDecode) {
+  const std::string png = RgbaPng(Pattern(4, 2), std::vector<std::uint8_t>(8, 255));
+  Write("cut.png", png.substr(0, 40));
+  Write("cut.bmp", BmpBytes(Pattern(4, 2)).substr(0, 60));
+  Write("pic.gif", "GIF89a and the rest");
+  Write("cut.jpg", "\xFF\xD8\xFF\xE0 not really");
+  const std::pair<const char*, CaughtError> cases[] = {
+      {"cut.png", Fault("错误", "读取失败！")},
+      {"cut.bmp", Fault("错误", "读取失败！")},
+      {"pic.gif", Fault("读取错误", "无法开启档案pic.gif。")},
+      {"cut.jpg", Fault("错误", "无法读取JEPG。无法使用OLE。")},
+  };
+  for (const auto& [name, fault] : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadError(name), fault) << name;
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (std::string(name) != "cut.jpg")
+      EXPECT_NE(said.find(std::string("korv: ") + name + ": "), std::string::npos) << said;
+  }
+  settings().enabled = true;
+  WriteKpa("arc.kpa", {Stored("in.png", png.substr(0, 40)), Stored("in.gif", "GIF89a")});
+  BuildArchiveIndex(engine());
+  EXPECT_EQ(LoadError("in.png"), Fault("错误", "读取失败！"));
+  EXPECT_EQ(LoadError("in.gif"), Fault("读取错误", "无法开启档案in.gif。"));
+}
+
 TEST_F(Loader, MissingPictures) {
   EXPECT_EQ(LoadError("none.bmp"), Fault("读取错误", "无法开启档案none.bmp。"));
   EXPECT_EQ(LoadError("none.xyz"), Fault("读取错误", "无法开启档案none.xyz。"));
