@@ -145,24 +145,26 @@ void UnpackIndices(const Layout& l, const std::uint8_t* from, int fileStride, Su
 void DecodeRle(const Layout& l, std::span<const std::uint8_t> data, Surface& s) {
   const bool four = l.compression == kRle4;
   int x = 0, y = 0;
-  auto put = [&](std::uint8_t index) {
-    if (x < l.width) (l.topDown ? s.RowFromTop(y) : RowFromBottom(s, y))[x] = index;
-    ++x;
-  };
+  auto rowAt = [&](int at) { return l.topDown ? s.RowFromTop(at) : RowFromBottom(s, at); };
+  std::uint8_t* row = rowAt(0);
   std::size_t at = 0;
-  while (at + 2 <= data.size() && y < l.height) {
+  while (at + 2 <= data.size()) {
     const std::uint8_t count = data[at], value = data[at + 1];
     at += 2;
     if (count > 0) {
-      for (int i = 0; i < count && x < l.width; ++i)
-        put(four ? static_cast<std::uint8_t>(i % 2 ? value & 15 : value >> 4) : value);
+      const int n = std::min<int>(count, std::max(0, l.width - x));
+      if (!four) {
+        std::memset(row + x, value, static_cast<std::size_t>(n));
+      } else {
+        for (int i = 0; i < n; ++i) row[x + i] = i % 2 ? value & 15 : value >> 4;
+      }
+      x += count;
       continue;
     }
+    if (value == 1) return;
     if (value == 0) {
       x = 0;
       ++y;
-    } else if (value == 1) {
-      return;
     } else if (value == 2) {
       if (at + 2 > data.size()) return;
       x += data[at];
@@ -171,11 +173,14 @@ void DecodeRle(const Layout& l, std::span<const std::uint8_t> data, Surface& s) 
     } else {
       const std::size_t stored = four ? (value + 1u) / 2 : value;
       if (data.size() - at < stored) return;
-      for (int i = 0; i < value && x < l.width; ++i)
-        put(four ? static_cast<std::uint8_t>(i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4)
-                 : data[at + i]);
+      const int n = std::min<int>(value, std::max(0, l.width - x));
+      for (int i = 0; i < n; ++i)
+        row[x + i] = four ? (i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i];
+      x += value;
       at += (stored + 1) & ~std::size_t{1};
     }
+    if (y >= l.height) return;
+    row = rowAt(y);
   }
 }
 
