@@ -81,13 +81,12 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& l) {
           l.masks[i] = Le32(bytes.data() + afterHeader + i * 4);
         afterHeader += maskCount * 4;
       }
-    } else if (l.bits == 16) {
-      l.masks = {0x7C00, 0x03E0, 0x001F, 0};
-    } else if (l.bits == 32) {
-      l.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-      if (infoSize >= 56) l.masks[3] = Le32(info + 52);
+    } else if (l.bits == 32 && infoSize >= 56) {
+      l.masks[3] = Le32(info + 52);
     }
   }
+  if (l.compression == kRgb && l.bits == 16) l.masks = {0x7C00, 0x03E0, 0x001F, 0};
+  if (l.compression == kRgb && l.bits == 32) l.masks = {0xFF0000, 0xFF00, 0xFF, l.masks[3]};
   switch (l.compression) {
     case kRgb:
       if (l.bits != 1 && l.bits != 4 && l.bits != 8 && l.bits != 16 && l.bits != 24 && l.bits != 32)
