@@ -153,14 +153,27 @@ void PlayLoopMusic(Engine& engine, std::string_view intro, std::string_view loop
   if (intro.empty()) return;
   sound.loopIntroName = std::string(intro);
   sound.loopPartName = std::string(loop);
+  LoadSoundLibraries(engine);  // Ogg parts need the decoder module
   auto introFile = LocateSound(engine, intro, SoundUse::kOther);
   if (!introFile) return;
   if (introFile->temporary) sound.loopIntroTemporary = introFile->path;
   auto loopFile = LocateSound(engine, loop, SoundUse::kOther);
   if (!loopFile) return;
   if (loopFile->temporary) sound.loopPartTemporary = loopFile->path;
-  LoadSoundBuffer(engine, SoundBufferTable::kIntroSlot, introFile->path);
-  LoadSoundBuffer(engine, SoundBufferTable::kLoopSlot, loopFile->path);
+  const bool device = InitSoundDevice(engine);
+  const bool introLoaded = LoadSoundBuffer(engine, SoundBufferTable::kIntroSlot, introFile->path);
+  const bool loopLoaded = LoadSoundBuffer(engine, SoundBufferTable::kLoopSlot, loopFile->path);
+  if (device && (!introLoaded || !loopLoaded)) {
+    if (!introLoaded) RecordSoundUnreadable(engine, "50", intro);
+    if (!loopLoaded) RecordSoundUnreadable(engine, "51", loop);
+    StopSoundBuffer(engine, SoundBufferTable::kIntroSlot);
+    StopSoundBuffer(engine, SoundBufferTable::kLoopSlot);
+    DeleteTemporary(sound.loopIntroTemporary);
+    DeleteTemporary(sound.loopPartTemporary);
+    sound.loopIntroName.clear();
+    sound.loopPartName.clear();
+    return;
+  }
   {
     AudioLock lock(sound.mixer.Device());
     const int attenuation = sound.settings.musicAttenuation;

@@ -57,15 +57,15 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"dwave 1,\"%s\"", "1", false},
-    {"wave \"%s\"", "wave", false},
-    {"bgm \"%s\"", "music", true},
-    {"mp3 \"%s\"", "music", true},
+    {"dwave 1,\"%s\"", "1", false},         {"wave \"%s\"", "wave", false},
+    {"bgm \"%s\"", "music", true},          {"mp3 \"%s\"", "music", true},
+    {"loopbgm \"%s\",\"%s\"", "50", false},
 };
 
 std::string Statement(const Route& route, const std::string& file) {
   std::string s = route.command;
-  return s.replace(s.find("%s"), 2, file);
+  for (std::size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, file);
+  return s;
 }
 
 TEST(SoundFormats, EveryRoutePlaysWhatItsDecodersRead) {
