@@ -270,7 +270,7 @@ void MergeMask(Engine& engine, Surface& surface, const std::string& maskFile) {
 void ApplyFilters(Engine& engine, Surface& surface, const ImageFilters& filters) {
   if (!filters.brightness && !filters.colour) return;
   if (!surface.HasPixels()) return;
-  // The file's depth decides, as before pictures were widened to the two drawable depths.
+  // The filters need a picture that is 24-bit in its file as well as in memory.
   if (surface.bitsPerPixel != 24 || surface.fileBitsPerPixel != 24)
     ReportScriptError(engine, Msg::kCaptionError, Msg::kFilterNeedsTrueColour);
   int factors[3] = {255, 255, 255};
