@@ -1,5 +1,5 @@
 // The bitmap reader over every common layout, written byte by byte here and compared pixel
-// for pixel with the same file decoded by ImageMagick's `convert`; CMYK JPEG files it makes.
+// for pixel with the same file decoded by ImageMagick's `convert`; CMYK and YCCK JPEG files.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,12 +8,11 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include "graphics/bmp_reader.h"
-#include "graphics/image_loader.h"
 #include "graphics/picture_files.h"
 #include "graphics/picture_fixtures.h"
-#include "support/script_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -324,6 +323,65 @@ TEST(CmykJpeg, InvertedInksBecomeTheColoursImageMagickShows) {
       worst = std::max(worst, std::abs(std::uint8_t(ours[i]) - std::uint8_t(expected.str()[i])));
     EXPECT_LE(worst, 1) << colourSpace;  // the two round the ink products differently
   }
+  fs::remove_all(folder);
+}
+
+// A YCCK JPEG from libjpeg itself (ImageMagick writes none): inverted inks of smooth ramps.
+std::string YcckJpeg(int width, int height) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, JCS_YCCK);  // with Adobe's marker
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 4] = static_cast<unsigned char>(255 - x * 5);
+      row[x * 4 + 1] = static_cast<unsigned char>(255 - y * 9);
+      row[x * 4 + 2] = static_cast<unsigned char>(255 - (x + y) * 3);
+      row[x * 4 + 3] = static_cast<unsigned char>(255 - (x * y) % 90);
+    }
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(CmykJpeg, YcckDecodesAsImageMagickShowsIt) {
+  const std::string jpeg = YcckJpeg(40, 24);
+  Surface s;
+  ASSERT_TRUE(DecodeJpegPicture(Bytes(jpeg), s));
+  const fs::path folder = fs::temp_directory_path() / ("korv-ycck-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  WriteFile(folder / "ycck.jpg", jpeg);
+  const std::string rgb = (folder / "ycck.rgb").string();
+  ASSERT_EQ(std::system(("convert '" + (folder / "ycck.jpg").string() +
+                         "' -colorspace sRGB -depth 8 'rgb:" + rgb + "' 2>/dev/null")
+                            .c_str()),
+            0);
+  std::ifstream decoded(rgb, std::ios::binary);
+  std::ostringstream expected;
+  expected << decoded.rdbuf();
+  const std::string ours = AsRgb(s);
+  ASSERT_EQ(ours.size(), expected.str().size());
+  int worst = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    worst = std::max(worst, std::abs(std::uint8_t(ours[i]) - std::uint8_t(expected.str()[i])));
+  EXPECT_LE(worst, 1);
   fs::remove_all(folder);
 }
 
