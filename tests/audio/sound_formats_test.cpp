@@ -2,6 +2,7 @@
 // time): the mixed samples must not be silent; a file no decoder reads is recorded as such.
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,14 @@ bool MakeSound(const std::filesystem::path& folder, const std::string& name,
   const std::string source =
       "sox -n -r 44100 -c 1 -b 16 '" + in.string() + "' synth 1 sine 440 vol 0.5 2>/dev/null";
   if (std::system(source.c_str()) != 0) return false;
-  std::string line = command;
-  for (auto [word, path] : {std::pair{"IN", in}, std::pair{"OUT", out}})
-    for (std::size_t at; (at = line.find(word)) != std::string::npos;)
-      line.replace(at, 2 + (word[0] == 'O'), "'" + path.string() + "'");
-  const bool made = std::system((line + " >/dev/null 2>&1").c_str()) == 0;
+  std::string line;
+  std::istringstream words(command);
+  for (std::string word; words >> word;)
+    line += (word == "IN"    ? "'" + in.string() + "'"
+             : word == "OUT" ? "'" + out.string() + "'"
+                             : word) +
+            " ";
+  const bool made = std::system((line + " </dev/null >/dev/null 2>&1").c_str()) == 0;
   std::filesystem::remove(in);
   return made && std::filesystem::exists(out);
 }
