@@ -1,6 +1,7 @@
 // Picture and archive hot paths: JPEG decoding against the library's own plain decode, the
-// spb and LZSS decoders against a memcpy of their output, and archive lookups in a large
-// index against a small one (a per-lookup scan would grow with the entry count).
+// spb and LZSS decoders and the bitmap reader (32-bit and RLE8 files) against a memcpy of
+// their pixels, and archive lookups in a large index against a small one (a per-lookup scan
+// would grow with the entry count).
 #include <cstring>
 #include <random>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "archive/spb.h"
 #include "bench_support.h"
 #include "core/engine.h"
+#include "graphics/bmp_reader.h"
+#include "graphics/bmp_writer.h"
 #include "graphics/picture_files.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
@@ -107,6 +110,62 @@ void BM_MemcpyPicture(benchmark::State& state) {
   }
 }
 
+// The picture as a 32-bit bitmap file (blue, green, red, an unused byte).
+const std::string& Bmp32Bytes() {
+  static const std::string bytes = [] {
+    Surface s;
+    MakeBlankSurface(s, kWidth, kHeight, 32);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        std::memcpy(s.RowFromTop(y) + x * 4, Picture().RowFromTop(y) + x * 3, 3);
+    return EncodeBmpFile(s);
+  }();
+  return bytes;
+}
+
+// An 8-bit picture of flat areas, as an RLE8 file: runs of up to 255 pixels, a line end
+// after each row.
+const std::string& Rle8Bytes() {
+  static const std::string bytes = [] {
+    Surface s;
+    MakeBlankSurface(s, kWidth, kHeight, 8);
+    for (int i = 0; i < 256; ++i)
+      s.palette.insert(s.palette.end(),
+                       {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                        static_cast<std::uint8_t>(i / 2), 0});
+    std::string file = EncodeBmpFile(s).substr(0, 54 + 256 * 4);
+    file[30] = 1;  // compression: RLE8
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth;) {
+        const int run = std::min({255, kWidth - x, 96 - x % 96});
+        file += static_cast<char>(run);
+        file += static_cast<char>((x / 96) * 7 + y / 64);
+        x += run;
+      }
+      file += std::string("\0\0", 2);
+    }
+    return file + std::string("\0\1", 2);
+  }();
+  return bytes;
+}
+
+void ReadBmpBytes(benchmark::State& state, const std::string& bytes) {
+  for (auto _ : state) {
+    Surface s;
+    if (!ReadBmp(Span(bytes), s)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(s.pixels.data());
+  }
+}
+
+void MemcpyBytes(benchmark::State& state, std::size_t size) {
+  const std::vector<std::uint8_t> from(size, 7);
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy(size);
+    std::memcpy(copy.data(), from.data(), size);
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
 // FindInArchive in an index of n entries, cycling over all names.
 void Lookups(benchmark::State& state, int entries) {
   TempDir game("lookup-" + std::to_string(entries));
@@ -138,6 +197,8 @@ void BM_FindInArchive500(benchmark::State& state) { Lookups(state, 500); }
 constexpr char kJpeg[] = "JPEG 1920x1080 decode";
 constexpr char kSpb[] = "spb 1920x1080 decode";
 constexpr char kLzss[] = "LZSS decode of 6 MB";
+constexpr char kBmp32[] = "BMP 1920x1080 32-bit read (to 24-bit)";
+constexpr char kRle8[] = "BMP 1920x1080 RLE8 read (to 8-bit)";
 constexpr char kFind[] = "FindInArchive, 50 000 entries against 500";
 
 void WithTarget(benchmark::State& state, void (*run)(benchmark::State&), double ratio) {
@@ -167,6 +228,35 @@ const bool registered = [] {
       ->Unit(ms)
       ->UseRealTime();
   Register(Reference(kLzss), BM_MemcpyPicture, "memcpy of the same bytes")->Unit(ms)->UseRealTime();
+  Register(
+      Ours(kBmp32),
+      [](benchmark::State& s) {
+        ReadBmpBytes(s, Bmp32Bytes());
+        SetTarget(s, 3);
+      },
+      "ReadBmp of the file: 4 bytes a pixel into 3")
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(
+      Reference(kBmp32),
+      [](benchmark::State& s) { MemcpyBytes(s, std::size_t{kWidth} * kHeight * 4); },
+      "memcpy of the file's 8.3 MB of pixels")
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(
+      Ours(kRle8),
+      [](benchmark::State& s) {
+        ReadBmpBytes(s, Rle8Bytes());
+        SetTarget(s, 5);
+      },
+      "ReadBmp of runs of up to 255 pixels")
+      ->Unit(ms)
+      ->UseRealTime();
+  Register(
+      Reference(kRle8), [](benchmark::State& s) { MemcpyBytes(s, std::size_t{kWidth} * kHeight); },
+      "memcpy of the 2 MB of 8-bit pixels")
+      ->Unit(ms)
+      ->UseRealTime();
   Register(
       Ours(kFind), [](benchmark::State& s) { WithTarget(s, BM_FindInArchive50000, 3); },
       "one hash lookup either way; the larger index only misses the cache more (a scan "

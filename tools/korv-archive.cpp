@@ -79,7 +79,7 @@ bool Pack(const std::string& file, Packing packing, PackedEntry& entry, std::str
   entry.unpackedLength = static_cast<std::uint32_t>(bytes.size());
   const bool bmp = PictureIsBmp(file);
   Surface picture;
-  const bool truecolour = bmp && ReadBmp(Bytes(bytes), picture) && picture.bitsPerPixel == 24 &&
+  const bool truecolour = bmp && ReadBmp(Bytes(bytes), picture) && picture.fileBitsPerPixel == 24 &&
                           picture.compression == 0;
   if (packing == Packing::kAuto)
     packing = truecolour ? Packing::kSpb : bmp ? Packing::kLzss : Packing::kStored;

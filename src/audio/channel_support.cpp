@@ -1,6 +1,7 @@
 #include "audio/channel_support.h"
 
 #include <algorithm>
+#include <iostream>
 #include <system_error>
 
 #include "archive/archive.h"
@@ -42,7 +43,8 @@ std::optional<LocatedSound> LocateSound(Engine& engine, std::string_view name, S
 
 std::optional<LocatedSound> ConvertSound(Engine& engine, LocatedSound sound, std::string_view name,
                                          std::initializer_list<std::string_view> nativeKinds,
-                                         const char* outputName, SoundUse use) {
+                                         const char* outputName, SoundUse use,
+                                         bool mediaDecodesTheRest) {
   const std::string kind = SoundFileKind(name);
   if (std::find(nativeKinds.begin(), nativeKinds.end(), kind) != nativeKinds.end()) return sound;
   for (const std::string& entry : engine.sound.settings.soundPressPlugins) {
@@ -61,6 +63,7 @@ std::optional<LocatedSound> ConvertSound(Engine& engine, LocatedSound sound, std
     DeleteTemporary(sound);
     return LocatedSound{output, true};
   }
+  if (mediaDecodesTheRest) return sound;
   DeleteTemporary(sound);
   if (Suppressed(engine, use)) return std::nullopt;
   ReportMissing(engine, name);
@@ -96,6 +99,15 @@ void RecordSoundStart(Engine& engine, std::string_view channel, std::string_view
 
 void RecordSoundStop(Engine& engine, std::string_view channel) {
   engine.platform.transcript.Record("sound-stop", channel);
+}
+
+void RecordSoundUnreadable(Engine& engine, std::string_view channel, std::string_view name) {
+  std::string details(channel);
+  details += ' ';
+  details += name;
+  engine.platform.transcript.Record("sound-unreadable", details);
+  std::cerr << "korv: " << name << ": no decoder reads this sound; channel " << channel
+            << " plays nothing\n";
 }
 
 void DeleteTemporary(std::filesystem::path& path) {

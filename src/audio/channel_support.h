@@ -25,10 +25,12 @@ std::optional<LocatedSound> LocateSound(Engine& engine, std::string_view name, S
 
 // A file whose kind (text after the last ".") is not one of nativeKinds goes through the
 // sound conversion plug-in for its kind into the temporary folder's outputName. Nothing when
-// there is no plug-in (reported like a missing file) or the plug-in lacks its entry.
+// the plug-in lacks its entry, or when there is none (reported like a missing file) unless
+// `mediaDecodesTheRest`: then the file stays as it is, for the media decoder.
 std::optional<LocatedSound> ConvertSound(Engine& engine, LocatedSound sound, std::string_view name,
                                          std::initializer_list<std::string_view> nativeKinds,
-                                         const char* outputName, SoundUse use);
+                                         const char* outputName, SoundUse use,
+                                         bool mediaDecodesTheRest = false);
 
 // Opens the sound on the Ogg player library's channel when that library is loaded and
 // accepts it: a plain file by path, an archived one (archives on) by the archive's path and
@@ -41,6 +43,9 @@ bool WavesSuppressed(Engine& engine);
 // "sound: CHANNEL NAME loop|once" and "sound-stop: CHANNEL".
 void RecordSoundStart(Engine& engine, std::string_view channel, std::string_view name, bool loop);
 void RecordSoundStop(Engine& engine, std::string_view channel);
+// A sound that is there but that no decoder reads: "sound-unreadable: CHANNEL NAME" and a
+// line on stderr, where a playing sound would have been recorded.
+void RecordSoundUnreadable(Engine& engine, std::string_view channel, std::string_view name);
 
 void DeleteTemporary(std::filesystem::path& path);
 void DeleteTemporary(const LocatedSound& sound);

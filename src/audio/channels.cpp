@@ -49,10 +49,16 @@ bool LoadChannel(Engine& engine, int channel, std::string_view name, bool start,
   }
   auto located = LocateSound(engine, name, SoundUse::kEffect);
   if (!located) return false;
-  located = ConvertSound(engine, *located, name, {"wav", "ogg"}, "Korvtmp.wav", SoundUse::kEffect);
+  located =
+      ConvertSound(engine, *located, name, {"wav", "ogg"}, "Korvtmp.wav", SoundUse::kEffect, true);
   if (!located) return false;
-  LoadSoundBuffer(engine, channel, located->path);
+  const bool device = InitSoundDevice(engine);
+  const bool loaded = LoadSoundBuffer(engine, channel, located->path);
   DeleteTemporary(*located);
+  if (device && !loaded) {
+    RecordSoundUnreadable(engine, ChannelName(channel), name);
+    return false;
+  }
   sound.channelNames[channel] = std::string(name);
   sound.channelLoop[channel] = loop;
   if (start) StartSoundBuffer(engine, channel, loop);

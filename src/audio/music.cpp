@@ -6,9 +6,11 @@
 #include "audio/channels.h"
 #include "audio/mixer.h"
 #include "audio/sound_buffers.h"
+#include "audio/sound_decode.h"
 #include "audio/sound_libraries.h"
 #include "core/engine.h"
 #include "platform/media_decode.h"
+#include "platform/pcm_stream.h"
 
 namespace korv {
 namespace {
@@ -50,10 +52,24 @@ void PlayOnMedia(Engine& engine, std::string_view name, bool loop) {
   if (located->temporary) sound.musicTemporary = located->path;
   sound.musicRoute = MusicRoute::kMedia;
   sound.musicLoop = loop;
+  if (!InitSoundDevice(engine)) {
+    RecordSoundStart(engine, "music", name, loop);
+    return;
+  }
+  // MIDI files through the synthesiser, everything else through the media decoder.
+  const std::string kind = SoundFileKind(name);
+  const bool midi = kind == "mid" || kind == "midi" || kind == "rmi";
+  std::shared_ptr<PcmStream> stream =
+      midi ? OpenMidiStream(located->path) : OpenMediaStream(located->path);
+  if (!stream) stream = midi ? OpenMediaStream(located->path) : OpenMidiStream(located->path);
+  if (!stream) {
+    RecordSoundUnreadable(engine, "music", name);
+    sound.musicRoute = MusicRoute::kNone;
+    sound.musicLoop = false;
+    DeleteTemporary(sound.musicTemporary);
+    return;
+  }
   RecordSoundStart(engine, "music", name, loop);
-  if (!InitSoundDevice(engine)) return;
-  std::shared_ptr<PcmStream> stream = OpenMediaStream(located->path);
-  if (!stream) return;  // a file the decoder refuses plays nothing
   const int target = StartAttenuation(engine);
   const bool fadeIn = sound.fadeInMs > 0;
   {
@@ -137,14 +153,27 @@ void PlayLoopMusic(Engine& engine, std::string_view intro, std::string_view loop
   if (intro.empty()) return;
   sound.loopIntroName = std::string(intro);
   sound.loopPartName = std::string(loop);
+  LoadSoundLibraries(engine);  // Ogg parts need the decoder module
   auto introFile = LocateSound(engine, intro, SoundUse::kOther);
   if (!introFile) return;
   if (introFile->temporary) sound.loopIntroTemporary = introFile->path;
   auto loopFile = LocateSound(engine, loop, SoundUse::kOther);
   if (!loopFile) return;
   if (loopFile->temporary) sound.loopPartTemporary = loopFile->path;
-  LoadSoundBuffer(engine, SoundBufferTable::kIntroSlot, introFile->path);
-  LoadSoundBuffer(engine, SoundBufferTable::kLoopSlot, loopFile->path);
+  const bool device = InitSoundDevice(engine);
+  const bool introLoaded = LoadSoundBuffer(engine, SoundBufferTable::kIntroSlot, introFile->path);
+  const bool loopLoaded = LoadSoundBuffer(engine, SoundBufferTable::kLoopSlot, loopFile->path);
+  if (device && (!introLoaded || !loopLoaded)) {
+    if (!introLoaded) RecordSoundUnreadable(engine, "50", intro);
+    if (!loopLoaded) RecordSoundUnreadable(engine, "51", loop);
+    StopSoundBuffer(engine, SoundBufferTable::kIntroSlot);
+    StopSoundBuffer(engine, SoundBufferTable::kLoopSlot);
+    DeleteTemporary(sound.loopIntroTemporary);
+    DeleteTemporary(sound.loopPartTemporary);
+    sound.loopIntroName.clear();
+    sound.loopPartName.clear();
+    return;
+  }
   {
     AudioLock lock(sound.mixer.Device());
     const int attenuation = sound.settings.musicAttenuation;

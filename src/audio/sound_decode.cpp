@@ -71,13 +71,18 @@ std::optional<MixerSound> DecodePcmWav(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<MixerSound> DecodeSoundFile(Engine& engine, const std::filesystem::path& path) {
-  if (SoundFileKind(path.filename().string()) == "ogg") return DecodeOgg(engine, path);
-  const auto bytes = ReadFile(path);
-  if (!bytes) return std::nullopt;
-  const auto wav = ReadWav(*bytes);
-  if (!wav) return std::nullopt;
-  if (auto pcm = DecodePcmWav(*bytes)) return pcm;
-  // Another codec inside the WAV (ADPCM, MP3, ...): the media decoder converts it to PCM.
+  const std::string kind = SoundFileKind(path.filename().string());
+  // What the Ogg decoder module cannot read (Opus, FLAC in Ogg, ...) goes to the media decoder.
+  if (kind == "ogg") {
+    if (auto vorbis = DecodeOgg(engine, path)) return vorbis;
+    return DecodeMediaFile(path, kMaxMixerFrames);
+  }
+  if (kind == "wav") {
+    const auto bytes = ReadFile(path);
+    if (!bytes || !ReadWav(*bytes)) return std::nullopt;
+    if (auto pcm = DecodePcmWav(*bytes)) return pcm;
+  }
+  // Another codec inside the WAV (ADPCM, MP3, ...), or another kind of file (MP3, AAC, FLAC).
   return DecodeMediaFile(path, kMaxMixerFrames);
 }
 

@@ -17,8 +17,9 @@ struct Engine;
 // codecs or a damaged file.
 std::optional<MixerSound> DecodePcmWav(std::span<const std::uint8_t> bytes);
 
-// The file at path, as the sound buffers load it; nothing when it cannot be read. An Ogg
-// name without the decoder module stops the script ("找不到oggdec.dll").
+// The file at path, as the sound buffers load it: WAV by hand, Ogg through the decoder module,
+// the rest (and what those cannot read) through the media decoder; nothing when no decoder
+// reads it. An Ogg name without the decoder module stops the script ("找不到oggdec.dll").
 std::optional<MixerSound> DecodeSoundFile(Engine& engine, const std::filesystem::path& path);
 
 // Whatever the media decoder reads (the music, wave and CD routes).

@@ -93,16 +93,25 @@ void PlayWave(Engine& engine, std::string_view name, bool loop) {
   if (name.empty() || WavesSuppressed(engine)) return;
   auto located = LocateSound(engine, name, SoundUse::kOther);
   if (!located) return;
-  located = ConvertSound(engine, *located, name, {"wav"}, "Korvtmp.wav", SoundUse::kOther);
+  located = ConvertSound(engine, *located, name, {"wav"}, "Korvtmp.wav", SoundUse::kOther, true);
   if (!located) return;
   if (located->temporary) sound.waveTemporary = located->path;
   sound.waveName = std::string(name);
   sound.waveLoop = loop;
+  if (!InitSoundDevice(engine)) {
+    RecordSoundStart(engine, "wave", name, loop);
+    return;
+  }
+  auto decoded = DecodeAnySoundFile(located->path);
+  if (!decoded) {
+    RecordSoundUnreadable(engine, "wave", name);
+    sound.waveLoop = false;
+    DeleteTemporary(sound.waveTemporary);
+    return;
+  }
   RecordSoundStart(engine, "wave", name, loop);
-  if (!InitSoundDevice(engine)) return;
-  if (auto decoded = DecodeAnySoundFile(located->path))
-    StartVoice(engine, Mixer::kWaveVoice, std::make_shared<const MixerSound>(std::move(*decoded)),
-               nullptr, loop, 1.0f);
+  StartVoice(engine, Mixer::kWaveVoice, std::make_shared<const MixerSound>(std::move(*decoded)),
+             nullptr, loop, 1.0f);
 }
 
 void StopWave(Engine& engine) {
@@ -128,10 +137,19 @@ void PlayMidi(Engine& engine, std::string_view name, bool loop) {
   if (!located) return;
   if (located->temporary) sound.midiTemporary = located->path;
   sound.midiLoop = loop;
-  RecordSoundStart(engine, "midi", name, loop);
-  if (!InitSoundDevice(engine)) return;
+  if (!InitSoundDevice(engine)) {
+    RecordSoundStart(engine, "midi", name, loop);
+    return;
+  }
   std::shared_ptr<PcmStream> stream = OpenMidiStream(located->path);
-  if (stream) StartVoice(engine, Mixer::kMidiVoice, nullptr, std::move(stream), loop, 1.0f);
+  if (!stream) {
+    RecordSoundUnreadable(engine, "midi", name);
+    sound.midiLoop = false;
+    DeleteTemporary(sound.midiTemporary);
+    return;
+  }
+  RecordSoundStart(engine, "midi", name, loop);
+  StartVoice(engine, Mixer::kMidiVoice, nullptr, std::move(stream), loop, 1.0f);
 }
 
 void StopMidi(Engine& engine) {

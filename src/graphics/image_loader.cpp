@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "archive/archive.h"
@@ -13,6 +14,7 @@
 #include "graphics/picture_files.h"
 #include "graphics/surface.h"
 #include "platform/files.h"
+#include "platform/picture_decoders.h"
 #include "script/error.h"
 #include "script/messages.h"
 #include "script/variables.h"
@@ -82,11 +84,37 @@ class PictureLoad {
     if (DecodeBySignature(Bytes(bytes), surface_, tag_.cellCount, hadAlpha_)) return;
     if (kind == "jpg" || kind == "jpeg") return JpegUnreadable();
     if (kind == "bmp") {
-      ReadBmp(Bytes(bytes), surface_);
+      ReadBmpFile(Bytes(bytes));
       return;
     }
-    if (LoadWithImagePlugin(engine_, kind, &path, {}, surface_) == PluginFound::kNoEntry)
-      Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
+    if (Damaged(Bytes(bytes))) return;
+    NoDecoder(LoadWithImagePlugin(engine_, kind, &path, {}, surface_));
+  }
+
+  // The reason a picture that is there gives no pixels goes to stderr; the script gets the
+  // message for a failed decode ("读取失败！") unless one was named for the case.
+  void Undecodable(const char* reason) { std::cerr << "korv: " << name_ << ": " << reason << "\n"; }
+
+  // A PNG or JPEG by its content that did not decode.
+  bool Damaged(std::span<const std::uint8_t> bytes) {
+    if (!LooksLikePng(bytes) && !LooksLikeJpeg(bytes)) return false;
+    Undecodable("the picture's data is damaged");
+    return true;
+  }
+
+  // After the image plug-ins: none for the kind keeps the message for a file not opened.
+  void NoDecoder(PluginFound plugin) {
+    if (plugin == PluginFound::kFailed) Undecodable("the image plug-in could not read it");
+    if (plugin != PluginFound::kNoEntry) return;
+    Undecodable("no decoder reads this kind of picture");
+    Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
+  }
+
+  // A 32-bit file's alpha channel becomes the alpha layout only where the tag asks for it.
+  void ReadBmpFile(std::span<const std::uint8_t> bytes) {
+    const bool alphaLayout = tag_.transparency == TransparencyMode::kAlpha;
+    if (!ReadBmp(bytes, surface_, alphaLayout ? std::max(1, tag_.cellCount) : 0))
+      Undecodable("not a bitmap file korv can read (damaged, or an unknown packing)");
   }
 
   [[noreturn]] void JpegUnreadable() {
@@ -105,14 +133,14 @@ class PictureLoad {
     }
     if (!hit) return Extract();
     const auto bytes = ReadArchiveEntry(engine_, *hit);
-    if (bytes && hit->kind == static_cast<std::uint8_t>(EntryKind::kStored) &&
-        DecodeBySignature(Bytes(*bytes), surface_, tag_.cellCount, hadAlpha_))
-      return;
+    if (bytes && hit->kind == static_cast<std::uint8_t>(EntryKind::kStored)) {
+      if (DecodeBySignature(Bytes(*bytes), surface_, tag_.cellCount, hadAlpha_)) return;
+      if (Damaged(Bytes(*bytes))) return;
+    }
     const PluginFound plugin = LoadWithImagePlugin(
         engine_, last3, nullptr, bytes ? Bytes(*bytes) : std::span<const std::uint8_t>(), surface_);
-    if (plugin == PluginFound::kNoEntry)
-      return Missing(Msg::kCaptionReadError, Msg::kCannotOpenPicture);
-    if (plugin == PluginFound::kFailed) Extract();
+    if (plugin == PluginFound::kFailed) return Extract();
+    NoDecoder(plugin);
   }
 
   // Stored bytes as they are; once decoding them in memory failed, through a temporary file.
@@ -155,7 +183,7 @@ class PictureLoad {
         unpacked.reserve(size);
         DecodeLzss(Bytes(*bytes), engine_.archives.lzssWindow, unpacked, size);
         unpacked.resize(size, '\0');
-        ReadBmp(Bytes(unpacked), surface_);
+        ReadBmpFile(Bytes(unpacked));
         return;
       }
     }
@@ -239,7 +267,8 @@ void MergeMask(Engine& engine, Surface& surface, const std::string& maskFile) {
 void ApplyFilters(Engine& engine, Surface& surface, const ImageFilters& filters) {
   if (!filters.brightness && !filters.colour) return;
   if (!surface.HasPixels()) return;
-  if (surface.bitsPerPixel != 24)
+  // The filters need a picture that is 24-bit in its file as well as in memory.
+  if (surface.bitsPerPixel != 24 || surface.fileBitsPerPixel != 24)
     ReportScriptError(engine, Msg::kCaptionError, Msg::kFilterNeedsTrueColour);
   int factors[3] = {255, 255, 255};
   const int columns = surface.VisibleCellWidth();

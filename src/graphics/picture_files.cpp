@@ -15,6 +15,23 @@ namespace {
 
 bool Allowed24(int width, int height) { return PixelSizeAllowed(width, height, 24); }
 
+void Adopt(DecodedPicture& picture, Surface& surface) {
+  EmptySurface(surface);
+  surface.width = picture.width;
+  surface.height = picture.height;
+  surface.bitsPerPixel = 24;
+  surface.fileBitsPerPixel = 24;
+  surface.stride = picture.stride;
+  surface.pixels = std::move(picture.pixels);
+}
+
+// The published image plug-in call; the plug-in hands back the information header with its
+// palette and the pixel rows in memory the engine frees with free().
+using GetPictureEntry = int (*)(const char* source, long length, unsigned int flag, void** info,
+                                void** pixels, void* progress, long userData);
+
+}  // namespace
+
 // Transparency becomes the alpha layout: each cell's colour, then its mask (blue, green and
 // red all 255 − opacity, so 255 is fully transparent).
 bool ToAlphaLayout(DecodedPicture& picture, Surface& surface, int cellCount) {
@@ -39,22 +56,6 @@ bool ToAlphaLayout(DecodedPicture& picture, Surface& surface, int cellCount) {
   }
   return true;
 }
-
-void Adopt(DecodedPicture& picture, Surface& surface) {
-  EmptySurface(surface);
-  surface.width = picture.width;
-  surface.height = picture.height;
-  surface.bitsPerPixel = 24;
-  surface.stride = picture.stride;
-  surface.pixels = std::move(picture.pixels);
-}
-
-// The published image plug-in call; the plug-in hands back the information header with its
-// palette and the pixel rows in memory the engine frees with free().
-using GetPictureEntry = int (*)(const char* source, long length, unsigned int flag, void** info,
-                                void** pixels, void* progress, long userData);
-
-}  // namespace
 
 std::string PictureKind(std::string_view fileName) {
   const std::size_t dot = fileName.find_last_of('.');

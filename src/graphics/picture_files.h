@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "graphics/surface.h"
+#include "platform/picture_decoders.h"
 
 namespace korv {
 
@@ -22,6 +23,9 @@ std::string PictureKind(std::string_view fileName);
 // `cellCount` arranges a PNG's transparency as colour half + mask half per cell.
 bool DecodeBySignature(std::span<const std::uint8_t> bytes, Surface& surface, int cellCount,
                        bool& hadAlpha);
+// A picture with one opacity per pixel as the alpha layout: each cell's colour, then its
+// mask (blue, green and red all 255 − opacity). False when the size is not allowed.
+bool ToAlphaLayout(DecodedPicture& picture, Surface& surface, int cellCount);
 // A JPEG's bytes; false when they do not decode.
 bool DecodeJpegPicture(std::span<const std::uint8_t> bytes, Surface& surface);
 

@@ -25,20 +25,43 @@ void JpegQuiet(j_common_ptr) {}
 // Kept out of the function that calls setjmp, so that no C++ object lives across the jump.
 bool DecodeJpegInto(jpeg_decompress_struct& info, JpegError& error,
                     std::span<const std::uint8_t> bytes, const PictureSizeCheck& sizeAllowed,
-                    DecodedPicture& out) {
+                    DecodedPicture& out, std::vector<std::uint8_t>& row) {
   if (setjmp(error.jump)) return false;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  info.out_color_space = JCS_EXT_BGR;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   const int width = static_cast<int>(info.image_width);
   const int height = static_cast<int>(info.image_height);
   if (!sizeAllowed(width, height)) return false;
   jpeg_start_decompress(&info);
-  if (info.output_components != 3) return false;
+  if (info.output_components != (cmyk ? 4 : 3)) return false;
   out.width = width;
   out.height = height;
   out.stride = Stride24(width);
   out.pixels.assign(static_cast<std::size_t>(out.stride) * height, 0);
+  if (cmyk) {
+    // Adobe's files store the inks inverted (255 = no ink), as the system loader reads them.
+    const bool inverted = info.saw_Adobe_marker != 0;
+    row.assign(static_cast<std::size_t>(width) * 4, 0);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW source = row.data();
+      const int y = static_cast<int>(info.output_scanline);
+      if (jpeg_read_scanlines(&info, &source, 1) == 0) return false;
+      std::uint8_t* to = out.pixels.data() + static_cast<std::size_t>(height - 1 - y) * out.stride;
+      for (int x = 0; x < width; ++x, to += 3) {
+        const std::uint8_t* p = row.data() + x * 4;
+        // What each ink lets through: 255 - ink.
+        auto light = [&](int i) { return inverted ? p[i] : 255 - p[i]; };
+        const int k = light(3);
+        to[0] = static_cast<std::uint8_t>((light(2) * k + 127) / 255);
+        to[1] = static_cast<std::uint8_t>((light(1) * k + 127) / 255);
+        to[2] = static_cast<std::uint8_t>((light(0) * k + 127) / 255);
+      }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+  }
   // Straight into the bottom-up rows, several at a time (the library's own row group).
   constexpr int kBatch = 16;
   JSAMPROW rows[kBatch];
@@ -141,7 +164,8 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> bytes,
   error.manager.output_message = JpegQuiet;
   jpeg_create_decompress(&info);
   DecodedPicture out;
-  const bool ok = DecodeJpegInto(info, error, bytes, sizeAllowed, out);
+  std::vector<std::uint8_t> row;  // CMYK rows; outside the function that calls setjmp
+  const bool ok = DecodeJpegInto(info, error, bytes, sizeAllowed, out, row);
   jpeg_destroy_decompress(&info);
   if (!ok) return std::nullopt;
   return out;

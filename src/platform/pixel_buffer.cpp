@@ -20,6 +20,7 @@ bool MakeBlankPixels(PixelBuffer& buffer, int width, int height, int bitsPerPixe
   buffer.width = width;
   buffer.height = height;
   buffer.bitsPerPixel = bitsPerPixel;
+  buffer.fileBitsPerPixel = bitsPerPixel;
   buffer.stride = RowStride(width, bitsPerPixel);
   buffer.pixels.assign(static_cast<std::size_t>(buffer.stride) * height, 0);
   return true;
@@ -28,6 +29,7 @@ bool MakeBlankPixels(PixelBuffer& buffer, int width, int height, int bitsPerPixe
 void EmptyPixels(PixelBuffer& buffer) {
   buffer.width = buffer.height = buffer.stride = 0;
   buffer.bitsPerPixel = 24;
+  buffer.fileBitsPerPixel = 24;
   buffer.compression = 0;
   buffer.palette.clear();
   buffer.pixels.clear();

@@ -12,9 +12,10 @@ namespace korv {
 struct PixelBuffer {
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 24;  // 1, 4, 8, 16, 24 or 32 as delivered; 24 for engine-made pictures
-  int stride = 0;         // bytes per row
-  int compression = 0;    // the bitmap file's compression field (pixels zero unless 0)
+  int bitsPerPixel = 24;      // 1, 4, 8, 16, 24 or 32 as delivered; 24 for engine-made pictures
+  int fileBitsPerPixel = 24;  // the depth of the file read (bitmap files deliver 8 or 24)
+  int stride = 0;             // bytes per row
+  int compression = 0;        // the bitmap file's compression field
   std::vector<std::uint8_t> palette;  // 4 bytes an entry: blue, green, red, 0
   std::vector<std::uint8_t> pixels;   // rows bottom-up; none while empty
 

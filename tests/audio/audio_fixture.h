@@ -57,6 +57,21 @@ inline std::string MakeLevelWav(std::int16_t value, int ms) {
   return MakeWav(std::vector<std::int16_t>(static_cast<std::size_t>(44100 * ms / 1000), value));
 }
 
+// One track: middle C held for about half a second (480 ticks a beat, 120 beats a minute).
+inline std::string MakeMidi() {
+  const std::string track = std::string("\x00\x90\x3C\x64", 4) +
+                            std::string("\x83\x60\x80\x3C\x00", 5) +
+                            std::string("\x00\xFF\x2F\x00", 4);
+  std::string out = "MThd";
+  out += std::string("\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 10);
+  out += "MTrk";
+  PutLe32(out, 0);
+  const std::uint32_t length = static_cast<std::uint32_t>(track.size());
+  out.resize(out.size() - 4);
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((length >> shift) & 0xFF);
+  return out + track;
+}
+
 inline std::int16_t Scaled(std::int16_t value, int attenuation) {
   const int level = attenuation == 100 ? -10000 : -25 * attenuation;
   if (level <= -10000) return 0;

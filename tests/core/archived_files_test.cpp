@@ -32,6 +32,26 @@ TEST(ArchivedFiles, GeneralCommandsFindArchivedFiles) {
   EXPECT_EQ(result.num[3], 1);
 }
 
+// Before the game starts there is no index: the archives are scanned on disk, and only
+// entries stored in lower case match the lowered request. Global variables keep the results.
+TEST(ArchivedFiles, DefinitionBlockScansTheArchivesOnDisk) {
+  GameFolder folder;
+  folder.WriteBytes(
+      "arc.kpa", BuildKpaArchive({{"data\\low.txt", 0, "low", 3u}, {"Data\\UP.TXT", 0, "up", 2u}}));
+  folder.WriteText("0.txt",
+                   "*define\nkpa\nfileexist %200,\"DATA\\LOW.TXT\"\n"
+                   "fileexist %201,\"Data\\UP.TXT\"\nreadfile $200,\"DATA\\LOW.TXT\"\n"
+                   "readfile $201,\"data\\up.txt\"\ngame\n*start\n"
+                   "fileexist %1,\"data\\up.txt\"\nend\n");
+  const GameResult result = RunGameIn(folder);
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_EQ(result.num[200], 1);
+  EXPECT_EQ(result.num[201], 0);
+  EXPECT_EQ(result.str[200], "low");
+  EXPECT_EQ(result.str[201], "");
+  EXPECT_EQ(result.num[1], 1);  // the index, once the game has started, ignores letter case
+}
+
 TEST(ArchivedFiles, ArchivesOffMeansPlainFilesOnly) {
   GameFolder folder;
   WriteArchive(folder);

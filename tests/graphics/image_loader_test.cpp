@@ -35,35 +35,117 @@ Surface PalettedPicture(int width, int height, int bits) {
   return s;
 }
 
-TEST_F(Loader, BitmapsKeepTheirDepthPixelsAndPalette) {
+// The colour of pixel (x, y from the top) of a bitmap of any depth as its file means it.
+std::array<std::uint8_t, 3> FileColour(const Surface& s, int x, int y) {
+  const std::uint8_t* row = s.RowFromTop(y);
+  auto entry = [&](unsigned i) {
+    return std::array<std::uint8_t, 3>{s.palette[i * 4], s.palette[i * 4 + 1],
+                                       s.palette[i * 4 + 2]};
+  };
+  auto five = [](unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
+  switch (s.bitsPerPixel) {
+    case 1: return entry((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return entry((row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+    case 8: return entry(row[x]);
+    case 16: {
+      const unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
+      return {five(v & 31), five((v >> 5) & 31), five((v >> 10) & 31)};
+    }
+    case 32: return {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+    default: return PixelColour(s, x, y);
+  }
+}
+
+// 1- and 4-bit files draw as 8-bit paletted pictures, 16- and 32-bit ones as 24-bit; the
+// file's depth stays in fileBitsPerPixel.
+TEST_F(Loader, BitmapsBecomeTheTwoDrawableDepths) {
   for (int bits : {1, 4, 8, 16, 24, 32}) {
     const Surface picture = PalettedPicture(7, 5, bits);
     Write("pic.bmp", BmpBytes(picture));
     Surface s;
     ASSERT_TRUE(Load(s, ":c;pic.bmp")) << bits;
-    EXPECT_EQ(s.bitsPerPixel, bits);
-    EXPECT_EQ(s.stride, ((bits * 7 + 31) / 32) * 4);
-    EXPECT_EQ(s.pixels, picture.pixels) << bits;
+    EXPECT_EQ(s.bitsPerPixel, bits <= 8 ? 8 : 24) << bits;
+    EXPECT_EQ(s.fileBitsPerPixel, bits);
+    EXPECT_EQ(s.stride, bits <= 8 ? 8 : 24) << bits;
     EXPECT_EQ(s.palette, picture.palette) << bits;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const auto colour =
+            s.bitsPerPixel == 8
+                ? std::array<std::uint8_t, 3>{s.palette[s.RowFromTop(y)[x] * 4u],
+                                              s.palette[s.RowFromTop(y)[x] * 4u + 1],
+                                              s.palette[s.RowFromTop(y)[x] * 4u + 2]}
+                : PixelColour(s, x, y);
+        EXPECT_EQ(colour, FileColour(picture, x, y)) << bits << " " << x << "," << y;
+      }
   }
 }
 
-TEST_F(Loader, CompressedBitmapIsBlackOfItsSize) {
-  std::string bytes = BmpBytes(Pattern(6, 4));
-  bytes[14 + 16] = 1;  // run-length compression
-  Write("rle.bmp", bytes.substr(0, 54));
+// Run-length files decode; a stream that ends early leaves palette index 0 behind it.
+TEST_F(Loader, RunLengthBitmapsDecode) {
+  Surface eight = PalettedPicture(6, 2, 8);
+  std::string bytes = BmpBytes(eight).substr(0, 54 + 256 * 4);
+  bytes[14 + 16] = 1;  // RLE8
+  bytes += std::string("\x03\x07\x00\x03\x01\x02\x03\x00\x00\x00\x02\x09\x00\x01", 14);
+  Write("rle.bmp", bytes);
   Surface s;
-  ASSERT_TRUE(Load(s, "rle.bmp"));
-  EXPECT_EQ(std::pair(s.width, s.height), std::pair(6, 4));
-  EXPECT_EQ(s.pixels, std::vector<std::uint8_t>(s.pixels.size(), 0));
+  ASSERT_TRUE(Load(s, ":c;rle.bmp"));
+  ASSERT_EQ(std::pair(s.width, s.height), std::pair(6, 2));
+  const std::uint8_t bottom[6] = {7, 7, 7, 1, 2, 3}, top[6] = {9, 9, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(s.RowFromTop(1), s.RowFromTop(1) + 6),
+            std::vector<std::uint8_t>(bottom, bottom + 6));
+  EXPECT_EQ(std::vector<std::uint8_t>(s.RowFromTop(0), s.RowFromTop(0) + 6),
+            std::vector<std::uint8_t>(top, top + 6));
+}
+
+// A 32-bit file with an alpha channel: the alpha layout where the tag asks for it (":a"),
+// the alpha byte dropped otherwise; the file's depth keeps the filters away.
+TEST_F(Loader, ThirtyTwoBitAlphaOnlyWhereTheTagAsksForIt) {
+  const int width = 4, height = 2;
+  std::string bytes = "BM";
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  put32(14 + 124 + width * height * 4);
+  put32(0);
+  put32(14 + 124);
+  std::string info(124, '\0');
+  const std::uint32_t fields[] = {124, width, height, 0x00200001, 3,      32,   0,
+                                  0,   0,     0,      0xFF0000,   0xFF00, 0xFF, 0xFF000000};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    for (int b = 0; b < 4; ++b) info[i * 4 + b] = static_cast<char>(fields[i] >> (8 * b));
+  info[12] = 1, info[13] = 0, info[14] = 32, info[15] = 0;  // planes 1, 32 bits
+  bytes += info;
+  for (int i = 0; i < width * height; ++i)
+    bytes += {static_cast<char>(i * 10), static_cast<char>(i * 20), static_cast<char>(i * 30),
+              static_cast<char>(i * 36)};
+  Write("alpha.bmp", bytes);
+  Surface plain, layered;
+  ASSERT_TRUE(Load(plain, ":c/2,0,0;alpha.bmp"));
+  EXPECT_EQ(std::pair(plain.width, plain.bitsPerPixel), std::pair(4, 24));
+  ASSERT_TRUE(Load(layered, ":a/2,0,0;alpha.bmp"));
+  EXPECT_EQ(layered.transparency, TransparencyMode::kAlpha);
+  ASSERT_EQ(std::pair(layered.width, layered.height), std::pair(8, 2));
+  for (int y = 0; y < 2; ++y)
+    for (int cell = 0; cell < 2; ++cell)
+      for (int x = 0; x < 2; ++x) {
+        const int i = (1 - y) * width + cell * 2 + x;  // the file's rows are bottom-up
+        EXPECT_EQ(PixelColour(layered, cell * 4 + x, y), PixelColour(plain, cell * 2 + x, y));
+        const auto mask = static_cast<std::uint8_t>(255 - static_cast<std::uint8_t>(i * 36));
+        EXPECT_EQ(PixelColour(layered, cell * 4 + 2 + x, y),
+                  (std::array<std::uint8_t, 3>{mask, mask, mask}));
+      }
+  EXPECT_EQ(LoadError("<b100>alpha.bmp"), Fault("错误", "滤镜只能使用在全彩图档上。"));
 }
 
 TEST_F(Loader, DamagedPicturesFailWithTheLoadError) {
   const std::string whole = BmpBytes(Pattern(6, 4));
   std::string huge = whole;
   huge[18] = huge[19] = huge[20] = '\x7F';  // width 0x7F7F7F…
+  std::string packed24 = whole;
+  packed24[14 + 16] = 1;  // run-length packing is for 8-bit files only
   for (const std::string& bytes :
-       {whole.substr(0, 60), whole.substr(0, 20), huge, std::string("BM")}) {
+       {whole.substr(0, 60), whole.substr(0, 20), huge, std::string("BM"), packed24}) {
     Write("bad.bmp", bytes);
     EXPECT_EQ(LoadError("bad.bmp"), Fault("错误", "读取失败！"));
   }
@@ -208,6 +290,34 @@ TEST_F(Loader, MaskFilesMergeIntoTheAlphaLayoutAndReloadEveryTime) {
   EXPECT_EQ(PixelColour(s, 0, 1), PixelColour(picture, 0, 1));
   EXPECT_EQ(LoadError(":mm.bmp/2,0,0;p.bmp"),
             Fault("错误", "图档指定Tag:m文件名称不支援多画格图档。"));
+}
+
+// A picture that is there but does not decode: the message for a failed decode, or the one
+// for a file not opened where no decoder reads the kind; the reason goes to stderr.
+TEST_F(Loader, PicturesThatAreThereButDoNotDecode) {
+  const std::string png = RgbaPng(Pattern(4, 2), std::vector<std::uint8_t>(8, 255));
+  Write("cut.png", png.substr(0, 40));
+  Write("cut.bmp", BmpBytes(Pattern(4, 2)).substr(0, 60));
+  Write("pic.gif", "GIF89a and the rest");
+  Write("cut.jpg", "\xFF\xD8\xFF\xE0 not really");
+  const std::pair<const char*, CaughtError> cases[] = {
+      {"cut.png", Fault("错误", "读取失败！")},
+      {"cut.bmp", Fault("错误", "读取失败！")},
+      {"pic.gif", Fault("读取错误", "无法开启档案pic.gif。")},
+      {"cut.jpg", Fault("错误", "无法读取JEPG。无法使用OLE。")},
+  };
+  for (const auto& [name, fault] : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadError(name), fault) << name;
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (std::string(name) != "cut.jpg")
+      EXPECT_NE(said.find(std::string("korv: ") + name + ": "), std::string::npos) << said;
+  }
+  settings().enabled = true;
+  WriteKpa("arc.kpa", {Stored("in.png", png.substr(0, 40)), Stored("in.gif", "GIF89a")});
+  BuildArchiveIndex(engine());
+  EXPECT_EQ(LoadError("in.png"), Fault("错误", "读取失败！"));
+  EXPECT_EQ(LoadError("in.gif"), Fault("读取错误", "无法开启档案in.gif。"));
 }
 
 TEST_F(Loader, MissingPictures) {
