@@ -197,7 +197,7 @@ void cmd_grptest(Engine& engine) {
   const std::string tag = EvalString(engine);
   Surface picture;
   LoadTaggedImage(engine, picture, tag);
-  if (!picture.HasPixels() || picture.bitsPerPixel != 24 || picture.width != 640 ||
+  if (!picture.HasPixels() || picture.fileBitsPerPixel != 24 || picture.width != 640 ||
       picture.height != 480)
     return;
   const Surface& frame = engine.stage.displayFrame;

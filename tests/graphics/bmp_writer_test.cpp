@@ -126,6 +126,7 @@ TEST(BmpWriter, ATwoByTwoPictureByteForByte) {
   EXPECT_EQ(EncodeBmpFile(s), std::string(expected.begin(), expected.end()));
 }
 
+// Every depth written comes back with the same colours at every pixel.
 TEST(BmpWriter, OurReaderReadsBackEveryDepth) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits");
@@ -135,9 +136,11 @@ TEST(BmpWriter, OurReaderReadsBackEveryDepth) {
     ASSERT_TRUE(ReadBmp({reinterpret_cast<const std::uint8_t*>(b.data()), b.size()}, back));
     EXPECT_EQ(back.width, c.width);
     EXPECT_EQ(back.height, c.height);
-    EXPECT_EQ(back.bitsPerPixel, c.bits);
-    EXPECT_EQ(back.pixels, s.pixels);
-    EXPECT_EQ(back.PaletteCount(), int(c.entriesWritten));
+    // The reader delivers the two depths the blitter draws and keeps the file's own.
+    EXPECT_EQ(back.fileBitsPerPixel, c.bits);
+    EXPECT_EQ(back.bitsPerPixel, c.bits <= 8 ? 8 : 24);
+    if (c.bits == 8 || c.bits == 24) EXPECT_EQ(back.pixels, s.pixels);
+    if (c.bits <= 8) EXPECT_EQ(back.PaletteCount(), int(c.entriesWritten));
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) ASSERT_EQ(ColourAt(back, x, y), ColourAt(s, x, y));
   }
