@@ -147,6 +147,21 @@ void SetMusicAttenuation(Engine& engine, int attenuation) {
   if (!sound.musicIsVoice) sound.settings.musicAttenuation = attenuation;
 }
 
+namespace {
+
+// Both parts stopped and released, their temporary files gone.
+void ReleaseLoopMusic(Engine& engine) {
+  Channels& sound = engine.sound;
+  StopSoundBuffer(engine, SoundBufferTable::kIntroSlot);
+  StopSoundBuffer(engine, SoundBufferTable::kLoopSlot);
+  DeleteTemporary(sound.loopIntroTemporary);
+  DeleteTemporary(sound.loopPartTemporary);
+  sound.loopIntroName.clear();
+  sound.loopPartName.clear();
+}
+
+}  // namespace
+
 void PlayLoopMusic(Engine& engine, std::string_view intro, std::string_view loop) {
   Channels& sound = engine.sound;
   StopLoopMusic(engine);
@@ -166,12 +181,7 @@ void PlayLoopMusic(Engine& engine, std::string_view intro, std::string_view loop
   if (device && (!introLoaded || !loopLoaded)) {
     if (!introLoaded) RecordSoundUnreadable(engine, "50", intro);
     if (!loopLoaded) RecordSoundUnreadable(engine, "51", loop);
-    StopSoundBuffer(engine, SoundBufferTable::kIntroSlot);
-    StopSoundBuffer(engine, SoundBufferTable::kLoopSlot);
-    DeleteTemporary(sound.loopIntroTemporary);
-    DeleteTemporary(sound.loopPartTemporary);
-    sound.loopIntroName.clear();
-    sound.loopPartName.clear();
+    ReleaseLoopMusic(engine);
     return;
   }
   {
@@ -204,12 +214,7 @@ void StopLoopMusic(Engine& engine) {
     // The buffers keep the music level for the next loop music.
     SetSoundBufferLevel(engine, slot, sound.settings.musicAttenuation);
   }
-  StopSoundBuffer(engine, SoundBufferTable::kIntroSlot);
-  StopSoundBuffer(engine, SoundBufferTable::kLoopSlot);
-  DeleteTemporary(sound.loopIntroTemporary);
-  DeleteTemporary(sound.loopPartTemporary);
-  sound.loopIntroName.clear();
-  sound.loopPartName.clear();
+  ReleaseLoopMusic(engine);
   RecordSoundStop(engine, "50");
   RecordSoundStop(engine, "51");
 }
