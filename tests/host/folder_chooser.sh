@@ -5,6 +5,8 @@
 set -u
 korv="$1" game="$2" out="$3"
 source "$(dirname "$0")/window_driver.sh"
+# GTK keeps what it made until the process ends; a sanitizer build is not to count that.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_window_manager "$out"
 
 find_chooser() {
