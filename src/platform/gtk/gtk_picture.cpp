@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "platform/gtk/picture_scale.h"
+#include "platform/gtk/picture_update.h"
 
 namespace korv {
 namespace {
 
 constexpr Rect kNothing{};
-
-std::uint32_t* Row(cairo_surface_t* surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                          static_cast<std::ptrdiff_t>(y) *
-                                              cairo_image_surface_get_stride(surface));
-}
 
 PixelRows Rows(cairo_surface_t* surface) {
   return PixelRows{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
@@ -118,6 +113,9 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
   copied.top = std::max(rect.top, 0);
   copied.bottom = std::min(rect.bottom, height_);
   if (copied.left >= copied.right || copied.top >= copied.bottom) return kNothing;
+  if (scaled_ && areaWidth == areaWidth_ && areaHeight == areaHeight_ &&
+      !IsWholeScale(PicturePlacement{0, 0, placed_.width, placed_.height}, width_, height_))
+    return UpdateSmooth(frame, copied);
   cairo_surface_flush(picture_);
   const int height = copied.bottom - copied.top;
   const std::size_t span = static_cast<std::size_t>(copied.right - copied.left);
@@ -125,14 +123,10 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
   const PicturePlacement target = FitPicture(width_, height_, areaWidth, areaHeight);
   const bool scaled = target.width != width_ || target.height != height_;
   const int bands = scaled ? BandsFor(span * static_cast<std::size_t>(height)) : 1;
+  const PixelRows picture = Rows(picture_);
   workers_.Run(bands, [&](int band) {
-    for (int y = copied.top + height * band / bands; y < copied.top + height * (band + 1) / bands;
-         ++y) {
-      const std::uint8_t* in = frame.pixels +
-                               static_cast<std::ptrdiff_t>(frame.height - 1 - y) * frame.stride +
-                               static_cast<std::ptrdiff_t>(copied.left) * 3;
-      WidenBgrRow(in, Row(picture_, y) + copied.left, span);
-    }
+    WidenFrameRows(frame, picture, copied, copied.top + height * band / bands,
+                   copied.top + height * (band + 1) / bands);
   });
   cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top, copied.right - copied.left,
                                      copied.bottom - copied.top);
@@ -141,6 +135,24 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
   if (scaled_)
     Rescale(Rect{shown.left - placed_.x, shown.top - placed_.y, shown.right - placed_.x,
                  shown.bottom - placed_.y});
+  return shown;
+}
+
+Rect WindowPicture::UpdateSmooth(const FrameView& frame, const Rect& copied) {
+  const Rect shown = GameRectToArea(placed_, width_, height_, copied);
+  cairo_surface_flush(picture_);
+  cairo_surface_flush(scaled_);
+  const SmoothUpdate update(frame, Rows(picture_), Rows(scaled_), copied,
+                            Rect{shown.left - placed_.x, shown.top - placed_.y,
+                                 shown.right - placed_.x, shown.bottom - placed_.y});
+  const int bands = BandsFor(update.Pixels());
+  workers_.Run(bands, [&](int band) { update.Run(band, bands); });
+  cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top, copied.Width(),
+                                     copied.Height());
+  const Rect scaled = update.Scaled();
+  if (!scaled.Empty())
+    cairo_surface_mark_dirty_rectangle(scaled_, scaled.left, scaled.top, scaled.Width(),
+                                       scaled.Height());
   return shown;
 }
 

@@ -33,6 +33,7 @@ class WindowPicture {
   void Paint(cairo_t* cr, int areaWidth, int areaHeight);
 
  private:
+  Rect UpdateSmooth(const FrameView& frame, const Rect& copied);
   void Rescale(const Rect& scaledRect);
   void EnsureScaled(int areaWidth, int areaHeight);
   void DropScaled();

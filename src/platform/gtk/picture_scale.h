@@ -162,21 +162,23 @@ struct PixelRows {
 };
 
 // The smooth scale of output rows first … last of the rectangle left … right whose first row
-// is top (taps are counted from left and top). Each source row is scaled across once and kept
-// while the output rows that blend it go by, then rows are blended down.
-inline void ScaleRowsSmooth(const PixelRows& src, const PixelRows& dst, const ScaleTaps& columns,
-                            const ScaleTaps& rows, int left, int right, int top, int first,
-                            int last) {
+// is top (taps are counted from left and top), reading source row y (width pixels) from
+// sourceRow(y). Each source row is scaled across once and kept while the output rows that
+// blend it go by, then rows are blended down.
+template <class SourceRow>
+inline void ScaleRowsSmoothFrom(SourceRow&& sourceRow, int width, const PixelRows& dst,
+                                const ScaleTaps& columns, const ScaleTaps& rows, int left,
+                                int right, int top, int first, int last) {
   const std::size_t span = static_cast<std::size_t>(right - left + 1);
   std::vector<std::uint32_t> cache(span * 2);
   int cachedRow[2] = {-1, -1};
-  auto across = [&](int sourceRow) -> const std::uint32_t* {
+  auto across = [&](int y) -> const std::uint32_t* {
     for (int slot = 0; slot < 2; ++slot)
-      if (cachedRow[slot] == sourceRow) return cache.data() + span * slot;
+      if (cachedRow[slot] == y) return cache.data() + span * slot;
     const int slot = cachedRow[0] < cachedRow[1] ? 0 : 1;  // the older (upper) row goes
-    cachedRow[slot] = sourceRow;
+    cachedRow[slot] = y;
     std::uint32_t* out = cache.data() + span * slot;
-    MixAcross(src.Row(sourceRow), src.width, columns.first.data(), columns.second.data(),
+    MixAcross(sourceRow(y), width, columns.first.data(), columns.second.data(),
               columns.weight.data(), out, span);
     return out;
   };
@@ -191,6 +193,13 @@ inline void ScaleRowsSmooth(const PixelRows& src, const PixelRows& dst, const Sc
       MixDown(upper, across(rows.second[r]), weight, out, span);
     }
   }
+}
+
+inline void ScaleRowsSmooth(const PixelRows& src, const PixelRows& dst, const ScaleTaps& columns,
+                            const ScaleTaps& rows, int left, int right, int top, int first,
+                            int last) {
+  ScaleRowsSmoothFrom([&](int y) -> const std::uint32_t* { return src.Row(y); }, src.width, dst,
+                      columns, rows, left, right, top, first, last);
 }
 
 // Nearest-neighbour at a whole scale k, over the rectangle of dst.
