@@ -22,6 +22,9 @@ PixelRows Rows(cairo_surface_t* surface) {
 
 constexpr std::size_t kPixelsPerBand = 200'000;
 constexpr int kMaxBands = 8;
+// Each thread's share cut smaller: a band recomputes only a source row or two of its
+// neighbours'.
+constexpr int kBandsPerThread = 4;
 
 // A whole full-screen picture is megabytes of work: it is shared out in bands, so that
 // presenting it stays within a frame's time. Small updates stay on this thread.
@@ -55,7 +58,7 @@ void ScalePicture(cairo_surface_t* src, cairo_surface_t* dst, const Rect& rect,
         static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1);
     const int bands = BandsFor(pixels);
     const int height = bottom - top + 1;
-    workers.Run(bands, [&](int index) {
+    workers.Run(bands, bands, [&](int index) {
       ScaleRowsSmooth(in, out, columns, rows, left, right, top, top + height * index / bands,
                       top + height * (index + 1) / bands - 1);
     });
@@ -124,7 +127,7 @@ Rect WindowPicture::Update(const FrameView& frame, const Rect& rect, int areaWid
   const bool scaled = target.width != width_ || target.height != height_;
   const int bands = scaled ? BandsFor(span * static_cast<std::size_t>(height)) : 1;
   const PixelRows picture = Rows(picture_);
-  workers_.Run(bands, [&](int band) {
+  workers_.Run(bands, bands, [&](int band) {
     WidenFrameRows(frame, picture, copied, copied.top + height * band / bands,
                    copied.top + height * (band + 1) / bands);
   });
@@ -146,7 +149,7 @@ Rect WindowPicture::UpdateSmooth(const FrameView& frame, const Rect& copied) {
                             Rect{shown.left - placed_.x, shown.top - placed_.y,
                                  shown.right - placed_.x, shown.bottom - placed_.y});
   const int bands = BandsFor(update.Pixels());
-  workers_.Run(bands, [&](int band) { update.Run(band, bands); });
+  workers_.Run(bands, bands, [&](int band) { update.Run(band, bands); });
   cairo_surface_mark_dirty_rectangle(picture_, copied.left, copied.top, copied.Width(),
                                      copied.Height());
   const Rect scaled = update.Scaled();
