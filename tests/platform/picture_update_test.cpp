@@ -28,6 +28,23 @@ struct Words {
   PixelRows Rows() { return PixelRows{words.data(), width + 2, width, height}; }
 };
 
+TEST(PictureUpdate, RowsOfEveryLengthWidenToTheirWordsAndNoFurther) {
+  std::uint32_t seed = 7;
+  std::vector<std::uint8_t> bytes(3 * 64);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(Next(seed));
+  for (std::size_t count = 0; count <= 64; ++count) {
+    std::vector<std::uint32_t> words(count + 1, 0xDEADBEEFu);
+    WidenBgrRow(bytes.data() + 3 * (64 - count), words.data(), count);  // ends at the last byte
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* p = bytes.data() + 3 * (64 - count + i);
+      ASSERT_EQ(words[i],
+                std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16)
+          << count << " pixels, at " << i;
+    }
+    EXPECT_EQ(words[count], 0xDEADBEEFu) << count << " pixels";
+  }
+}
+
 TEST(PictureUpdate, OnePassGivesTheTwoPassesBytesInAnyBandOrder) {
   struct Case {
     int gw, gh, aw, ah;  // the game's size and the screen's

@@ -146,10 +146,34 @@ inline void MixDown(const std::uint32_t* upper, const std::uint32_t* lower, std:
   for (; i < count; ++i) out[i] = MixPixel(upper[i], lower[i], weight);
 }
 
+#ifdef KORV_HAS_AVX2_ROWS
+// Eight pixels a step: each half of a 32-byte load moved to hold four pixels' twelve bytes,
+// then spread one pixel a word. A load reads a few bytes past its eight pixels, so the last
+// pixels are left to the plain loop.
+__attribute__((target("avx2"))) inline std::size_t WidenBgrAvx2(const std::uint8_t* in,
+                                                                std::uint32_t* out,
+                                                                std::size_t count) {
+  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  std::size_t i = 0;
+  for (; i + 11 <= count; i += 8) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread));
+  }
+  return i;
+}
+#endif
+
 // The frame's blue, green, red bytes become native-endian 0x00RRGGBB words.
 KORV_ROW_LOOP inline void WidenBgrRow(const std::uint8_t* in, std::uint32_t* out,
                                       std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
+  std::size_t i = 0;
+#ifdef KORV_HAS_AVX2_ROWS
+  if (HasAvx2()) i = WidenBgrAvx2(in, out, count);
+#endif
+  for (; i < count; ++i)
     out[i] = (std::uint32_t{in[3 * i + 2]} << 16) | (std::uint32_t{in[3 * i + 1]} << 8) | in[3 * i];
 }
 
