@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KORV_WIDE_TEXT 1  // 256-bit products where the processor has them, chosen at run time
+#endif
 
 #include "core/engine.h"
 #include "graphics/blend_table.h"
@@ -110,24 +114,67 @@ __m128i Product16(const std::uint8_t* cover, const std::uint8_t* colour) {
 // graphics use the same one), sixteen bytes at a time. A row of sixteen bytes or more ends
 // with a chunk that overlaps the one before: it is worked from the bytes as they were, first,
 // so the bytes both chunks write get the same value.
+#if defined(__SSE2__)
+template <bool (*Chunk)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
+                        const std::uint8_t*, __m128i&)>
+inline void ShadeAndBlendChunks(std::uint8_t* p, const std::uint8_t* cover,
+                                const std::uint8_t* left, const std::uint8_t* colour, int bytes) {
+  const int last = bytes - 16;
+  __m128i end;
+  const bool endChanged = Chunk(p + last, cover + last, left + last, colour + last, end);
+  for (int i = 0; i < last; i += 16) {
+    __m128i v;
+    if (Chunk(p + i, cover + i, left + i, colour + i, v)) Store16(p + i, v);
+  }
+  if (endChanged) Store16(p + last, end);
+}
+#endif
+
+#if defined(KORV_WIDE_TEXT)
+__attribute__((target("avx2"))) inline __m256i TimesWide(__m256i a, __m256i w) {
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a, w), magic), 7);
+}
+
+// ShadeAndBlend16 with its products in 256-bit registers: the same bytes, half the multiplies.
+__attribute__((target("avx2"))) inline bool ShadeAndBlend16Wide(const std::uint8_t* p,
+                                                                const std::uint8_t* cover,
+                                                                const std::uint8_t* left,
+                                                                const std::uint8_t* colour,
+                                                                __m128i& out) {
+  const __m128i c8 = Load16(cover), l8 = Load16(left);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c8, l8), _mm_setzero_si128())) == 0xFFFF)
+    return false;
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i pv = _mm256_cvtepu8_epi16(Load16(p)), k = _mm256_cvtepu8_epi16(Load16(colour));
+  const __m256i c = _mm256_cvtepu8_epi16(c8), l = _mm256_cvtepu8_epi16(l8);
+  const __m256i d = TimesWide(pv, _mm256_sub_epi16(full, l));
+  const __m256i sum = _mm256_add_epi16(TimesWide(d, _mm256_sub_epi16(full, c)), TimesWide(k, c));
+  out = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  return true;
+}
+
+__attribute__((target("avx2"))) void ShadeAndBlendChunksWide(std::uint8_t* p,
+                                                             const std::uint8_t* cover,
+                                                             const std::uint8_t* left,
+                                                             const std::uint8_t* colour,
+                                                             int bytes) {
+  ShadeAndBlendChunks<ShadeAndBlend16Wide>(p, cover, left, colour, bytes);
+}
+#endif
+
 void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
                       const std::uint8_t* colour, int bytes) {
-  int i = 0;
 #if defined(__SSE2__)
   if (bytes >= 16) {
-    const int last = bytes - 16;
-    __m128i end;
-    const bool endChanged =
-        ShadeAndBlend16(p + last, cover + last, left + last, colour + last, end);
-    for (; i < last; i += 16) {
-      __m128i v;
-      if (ShadeAndBlend16(p + i, cover + i, left + i, colour + i, v)) Store16(p + i, v);
-    }
-    if (endChanged) Store16(p + last, end);
-    return;
+#if defined(KORV_WIDE_TEXT)
+    static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+    if (wide) return ShadeAndBlendChunksWide(p, cover, left, colour, bytes);
+#endif
+    return ShadeAndBlendChunks<ShadeAndBlend16>(p, cover, left, colour, bytes);
   }
 #endif
-  for (; i < bytes; ++i) {
+  for (int i = 0; i < bytes; ++i) {
     const int shaded = T[p[i]][255 - left[i]];
     p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
   }
