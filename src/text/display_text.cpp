@@ -1,6 +1,7 @@
 // DisplayText: one text line laid out cell by cell, with its inline tags, waits, ruby, links
 // and line breaking.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -465,20 +466,22 @@ Flow DrawCell(TextLine& line) {
   // Look ahead for kinsoku and the clickstr rule.
   int m = 0;
   bool waitNext = false;
-  std::vector<std::string_view> ahead;
+  // The cells ahead, in place (a pair takes two bytes, so half the look-ahead bytes at most).
+  std::array<std::string_view, kLookAhead / 2> ahead;
+  std::size_t aheadCount = 0;
   const std::size_t stop = std::min(line.text.size(), line.i + kLookAhead);
   for (std::size_t k = line.i; k < stop; ++k) {
     const unsigned char c = line.At(k);
     if (IsLeadByte(c) && k + 1 < line.text.size()) {
-      ahead.push_back(line.text.substr(k, 2));
+      ahead[aheadCount++] = line.text.substr(k, 2);
       ++k;
-    } else if ((c == '@' || c == '\\') && ahead.empty()) {
+    } else if ((c == '@' || c == '\\') && aheadCount == 0) {
       waitNext = true;
     }
   }
   const TextSettings& s = w.settings;
   if (!w.kinsokuOff) {
-    while (std::size_t(m) + 1 < ahead.size()) {
+    while (std::size_t(m) + 1 < aheadCount) {
       if ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, ahead[m])) ||
           (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, ahead[m + 1])))
         ++m;
@@ -489,7 +492,7 @@ Flow DrawCell(TextLine& line) {
   const bool clickCharacter = !line.noClickNext && InCharacterSet(s.clickChars, cell);
   line.noClickNext = false;
   const bool clickWait =
-      clickCharacter && !waitNext && !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
+      clickCharacter && !waitNext && !(aheadCount != 0 && InCharacterSet(s.clickChars, ahead[0]));
   const bool pageWait = clickWait && w.line >= w.lines - w.clickstrLines;
   Advance(line, m, pageWait);
   if (!clickWait) return Flow::kGoOn;
