@@ -304,12 +304,17 @@ GlyphShadow WindowShadow(const MessageWindow& window) {
 
 GlyphStyle MessageStyle(const MessageWindow& window) {
   GlyphStyle style;
-  style.face = window.faceName;
+  SetMessageStyle(window, style);
+  return style;
+}
+
+void SetMessageStyle(const MessageWindow& window, GlyphStyle& style) {
+  style.face.assign(window.faceName);  // keeps the string's room: no allocation per cell
   style.width = window.fontWidth;
   style.height = window.fontHeight;
   style.bold = window.bold;
   style.vertical = window.verticalNow;
-  return style;
+  style.supersampled = GlyphStyle{}.supersampled;
 }
 
 int RubyWidth(const MessageWindow& window) {

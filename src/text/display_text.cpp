@@ -49,6 +49,7 @@ struct TextLine {
   // gives the same picture as copying the whole rectangle.
   std::int64_t drawnLeft = 0, drawnTop = 0, drawnRight = 0, drawnBottom = 0;
   bool drawn = false;
+  GlyphStyle style;  // the cells' style, refilled for each cell
   // link
   bool inLink = false;
   TextLink link;
@@ -456,7 +457,8 @@ Flow DrawCell(TextLine& line) {
   at.shadow = WindowShadow(w);
   at.dx = w.shadowOffset.dx;
   at.dy = w.shadowOffset.dy;
-  const GlyphCoverage glyph = CellCoverage(engine, MessageStyle(w), cell);
+  SetMessageStyle(w, line.style);
+  const GlyphCoverage glyph = CellCoverage(engine, line.style, cell);
   BlendGlyph(engine, engine.stage.displayFrame, glyph, at);
   ShowGlyph(line, at, w.fontWidth, w.fontHeight);
   if (timed) CellDelay(line, start);
