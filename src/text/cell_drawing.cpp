@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KORV_WIDE_TEXT 1  // 256-bit products where the processor has them, chosen at run time
+#endif
 
 #include "core/engine.h"
 #include "graphics/blend_table.h"
@@ -37,44 +41,140 @@ void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
   }
 }
 
-// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
-// high multiply that equals the BlendTable entry for every pair (the row blends of the
-// graphics use the same one), eight bytes at a time; the rest goes through the table.
-void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
-                      const std::uint8_t* colour, int bytes) {
-  int i = 0;
+// A glyph row's worth of bytes: sixteen at a time with an overlapping last chunk, as the
+// library call costs more than the copy at these sizes.
+void CopyRowBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
-  const auto product = [&](__m128i a, __m128i w) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, w), magic), 7);
-  };
-  const auto load = [&](const std::uint8_t* q) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
-  };
-  const auto half = [&](__m128i pv, __m128i c, __m128i l, __m128i k) {
-    const __m128i d = product(pv, _mm_sub_epi16(full, l));
-    return _mm_add_epi16(product(d, _mm_sub_epi16(full, c)), product(k, c));
-  };
-  const auto load16 = [](const std::uint8_t* q) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-  };
-  for (; i + 16 <= bytes; i += 16) {
-    const __m128i pv = load16(p + i), c = load16(cover + i), l = load16(left + i),
-                  k = load16(colour + i);
-    const __m128i lo = half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero),
-                            _mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(k, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero),
-                            _mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(k, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
-  }
-  for (; i + 8 <= bytes; i += 8) {
-    const __m128i c = load(cover + i), l = load(left + i);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i),
-                     _mm_packus_epi16(half(load(p + i), c, l, load(colour + i)), zero));
+  if (bytes >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 < bytes; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + bytes - 16)));
+    return;
   }
 #endif
-  for (; i < bytes; ++i) {
+  std::memcpy(to, from, bytes);
+}
+
+// Whether a glyph row's coverage is all zero, sixteen bytes at a time.
+bool AllClear(const std::uint8_t* c, std::size_t bytes) {
+#if defined(__SSE2__)
+  if (bytes >= 16) {
+    __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + bytes - 16));
+    for (std::size_t i = 0; i + 16 < bytes; i += 16)
+      any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  return std::all_of(c, c + bytes, [](std::uint8_t v) { return v == 0; });
+}
+
+#if defined(__SSE2__)
+__m128i Times(__m128i a, __m128i w) {
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, w), magic), 7);
+}
+__m128i Load16(const std::uint8_t* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+void Store16(std::uint8_t* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); }
+
+// Sixteen bytes of the blend below, from the bytes as they are; false when the chunk has no
+// coverage and no shadow, and so keeps its bytes ([p][255] = p).
+bool ShadeAndBlend16(const std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                     const std::uint8_t* colour, __m128i& out) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i c = Load16(cover), l = Load16(left);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c, l), zero)) == 0xFFFF) return false;
+  const __m128i pv = Load16(p), k = Load16(colour);
+  const auto half = [&](__m128i pv, __m128i c, __m128i l, __m128i k) {
+    const __m128i d = Times(pv, _mm_sub_epi16(full, l));
+    return _mm_add_epi16(Times(d, _mm_sub_epi16(full, c)), Times(k, c));
+  };
+  const __m128i lo = half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero),
+                          _mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(k, zero));
+  const __m128i hi = half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero),
+                          _mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(k, zero));
+  out = _mm_packus_epi16(lo, hi);
+  return true;
+}
+
+__m128i Product16(const std::uint8_t* cover, const std::uint8_t* colour) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c = Load16(cover), k = Load16(colour);
+  return _mm_packus_epi16(Times(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(k, zero)),
+                          Times(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(k, zero)));
+}
+#endif
+
+// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
+// high multiply that equals the BlendTable entry for every pair (the row blends of the
+// graphics use the same one), sixteen bytes at a time. A row of sixteen bytes or more ends
+// with a chunk that overlaps the one before: it is worked from the bytes as they were, first,
+// so the bytes both chunks write get the same value.
+#if defined(__SSE2__)
+template <bool (*Chunk)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
+                        const std::uint8_t*, __m128i&)>
+inline void ShadeAndBlendChunks(std::uint8_t* p, const std::uint8_t* cover,
+                                const std::uint8_t* left, const std::uint8_t* colour, int bytes) {
+  const int last = bytes - 16;
+  __m128i end;
+  const bool endChanged = Chunk(p + last, cover + last, left + last, colour + last, end);
+  for (int i = 0; i < last; i += 16) {
+    __m128i v;
+    if (Chunk(p + i, cover + i, left + i, colour + i, v)) Store16(p + i, v);
+  }
+  if (endChanged) Store16(p + last, end);
+}
+#endif
+
+#if defined(KORV_WIDE_TEXT)
+__attribute__((target("avx2"))) inline __m256i TimesWide(__m256i a, __m256i w) {
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a, w), magic), 7);
+}
+
+// ShadeAndBlend16 with its products in 256-bit registers: the same bytes, half the multiplies.
+__attribute__((target("avx2"))) inline bool ShadeAndBlend16Wide(const std::uint8_t* p,
+                                                                const std::uint8_t* cover,
+                                                                const std::uint8_t* left,
+                                                                const std::uint8_t* colour,
+                                                                __m128i& out) {
+  const __m128i c8 = Load16(cover), l8 = Load16(left);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c8, l8), _mm_setzero_si128())) == 0xFFFF)
+    return false;
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i pv = _mm256_cvtepu8_epi16(Load16(p)), k = _mm256_cvtepu8_epi16(Load16(colour));
+  const __m256i c = _mm256_cvtepu8_epi16(c8), l = _mm256_cvtepu8_epi16(l8);
+  const __m256i d = TimesWide(pv, _mm256_sub_epi16(full, l));
+  const __m256i sum = _mm256_add_epi16(TimesWide(d, _mm256_sub_epi16(full, c)), TimesWide(k, c));
+  out = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  return true;
+}
+
+__attribute__((target("avx2"))) void ShadeAndBlendChunksWide(std::uint8_t* p,
+                                                             const std::uint8_t* cover,
+                                                             const std::uint8_t* left,
+                                                             const std::uint8_t* colour,
+                                                             int bytes) {
+  ShadeAndBlendChunks<ShadeAndBlend16Wide>(p, cover, left, colour, bytes);
+}
+#endif
+
+void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                      const std::uint8_t* colour, int bytes) {
+#if defined(__SSE2__)
+  if (bytes >= 16) {
+#if defined(KORV_WIDE_TEXT)
+    static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+    if (wide) return ShadeAndBlendChunksWide(p, cover, left, colour, bytes);
+#endif
+    return ShadeAndBlendChunks<ShadeAndBlend16>(p, cover, left, colour, bytes);
+  }
+#endif
+  for (int i = 0; i < bytes; ++i) {
     const int shaded = T[p[i]][255 - left[i]];
     p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
   }
@@ -85,15 +185,10 @@ void ProductRow(const std::uint8_t* cover, const std::uint8_t* colour, std::uint
                 int bytes) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
-  for (; i + 8 <= bytes; i += 8) {
-    const __m128i c =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i)), zero);
-    const __m128i k =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i)), zero);
-    const __m128i d = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c, k), magic), 7);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(d, zero));
+  if (bytes >= 16) {
+    for (; i + 16 <= bytes; i += 16) Store16(out + i, Product16(cover + i, colour + i));
+    if (i < bytes) Store16(out + bytes - 16, Product16(cover + bytes - 16, colour + bytes - 16));
+    return;
   }
 #endif
   for (; i < bytes; ++i) out[i] = T[colour[i]][cover[i]];
@@ -155,11 +250,11 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
       layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
-      std::memcpy(map, c, std::size_t(n));
+      CopyRowBytes(map, c, std::size_t(n));
       if (!wholeRows) std::memset(layer, 0, std::size_t(n) * 3);
     }
     if (wholeRows) {
-      if (std::all_of(c, c + n, [](std::uint8_t v) { return v == 0; })) {
+      if (AllClear(c, std::size_t(n))) {
         if (layer) std::memset(layer, 0, std::size_t(n) * 3);
         continue;
       }
@@ -209,12 +304,17 @@ GlyphShadow WindowShadow(const MessageWindow& window) {
 
 GlyphStyle MessageStyle(const MessageWindow& window) {
   GlyphStyle style;
-  style.face = window.faceName;
+  SetMessageStyle(window, style);
+  return style;
+}
+
+void SetMessageStyle(const MessageWindow& window, GlyphStyle& style) {
+  style.face.assign(window.faceName);  // keeps the string's room: no allocation per cell
   style.width = window.fontWidth;
   style.height = window.fontHeight;
   style.bold = window.bold;
   style.vertical = window.verticalNow;
-  return style;
+  style.supersampled = GlyphStyle{}.supersampled;
 }
 
 int RubyWidth(const MessageWindow& window) {

@@ -37,6 +37,8 @@ GlyphShadow WindowShadow(const MessageWindow& window);
 
 // The message face and size of the current page (vertical: the rotated face).
 GlyphStyle MessageStyle(const MessageWindow& window);
+// The same, into a style kept by the caller.
+void SetMessageStyle(const MessageWindow& window, GlyphStyle& style);
 // The ruby glyph size: −1 or 0 mean half the message font.
 int RubyWidth(const MessageWindow& window);
 int RubyHeight(const MessageWindow& window);

@@ -1,6 +1,7 @@
 // DisplayText: one text line laid out cell by cell, with its inline tags, waits, ruby, links
 // and line breaking.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -48,6 +49,7 @@ struct TextLine {
   // gives the same picture as copying the whole rectangle.
   std::int64_t drawnLeft = 0, drawnTop = 0, drawnRight = 0, drawnBottom = 0;
   bool drawn = false;
+  GlyphStyle style;  // the cells' style, refilled for each cell
   // link
   bool inLink = false;
   TextLink link;
@@ -455,7 +457,8 @@ Flow DrawCell(TextLine& line) {
   at.shadow = WindowShadow(w);
   at.dx = w.shadowOffset.dx;
   at.dy = w.shadowOffset.dy;
-  const GlyphCoverage glyph = CellCoverage(engine, MessageStyle(w), cell);
+  SetMessageStyle(w, line.style);
+  const GlyphCoverage glyph = CellCoverage(engine, line.style, cell);
   BlendGlyph(engine, engine.stage.displayFrame, glyph, at);
   ShowGlyph(line, at, w.fontWidth, w.fontHeight);
   if (timed) CellDelay(line, start);
@@ -465,20 +468,22 @@ Flow DrawCell(TextLine& line) {
   // Look ahead for kinsoku and the clickstr rule.
   int m = 0;
   bool waitNext = false;
-  std::vector<std::string_view> ahead;
+  // The cells ahead, in place (a pair takes two bytes, so half the look-ahead bytes at most).
+  std::array<std::string_view, kLookAhead / 2> ahead;
+  std::size_t aheadCount = 0;
   const std::size_t stop = std::min(line.text.size(), line.i + kLookAhead);
   for (std::size_t k = line.i; k < stop; ++k) {
     const unsigned char c = line.At(k);
     if (IsLeadByte(c) && k + 1 < line.text.size()) {
-      ahead.push_back(line.text.substr(k, 2));
+      ahead[aheadCount++] = line.text.substr(k, 2);
       ++k;
-    } else if ((c == '@' || c == '\\') && ahead.empty()) {
+    } else if ((c == '@' || c == '\\') && aheadCount == 0) {
       waitNext = true;
     }
   }
   const TextSettings& s = w.settings;
   if (!w.kinsokuOff) {
-    while (std::size_t(m) + 1 < ahead.size()) {
+    while (std::size_t(m) + 1 < aheadCount) {
       if ((!s.kinsokuEnd.empty() && InCharacterSet(s.kinsokuEnd, ahead[m])) ||
           (!s.kinsokuStart.empty() && InCharacterSet(s.kinsokuStart, ahead[m + 1])))
         ++m;
@@ -489,7 +494,7 @@ Flow DrawCell(TextLine& line) {
   const bool clickCharacter = !line.noClickNext && InCharacterSet(s.clickChars, cell);
   line.noClickNext = false;
   const bool clickWait =
-      clickCharacter && !waitNext && !(!ahead.empty() && InCharacterSet(s.clickChars, ahead[0]));
+      clickCharacter && !waitNext && !(aheadCount != 0 && InCharacterSet(s.clickChars, ahead[0]));
   const bool pageWait = clickWait && w.line >= w.lines - w.clickstrLines;
   Advance(line, m, pageWait);
   if (!clickWait) return Flow::kGoOn;
