@@ -105,21 +105,74 @@ template <__m128i (*Blend)(__m128i, __m128i, __m128i)>
 }
 
 #if defined(KORV_WIDE_BLEND)
-// Blend16 with its products in one 256-bit register: the same bytes, half the multiplies.
-__attribute__((target("avx2"))) inline __m128i Blend16Wide(__m128i a, __m128i w, __m128i b) {
-  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
-  const __m256i ww = _mm256_cvtepu8_epi16(w);
-  const __m256i pa = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), ww);
-  const __m256i pb =
-      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), _mm256_sub_epi16(_mm256_set1_epi16(255), ww));
-  const __m256i sum = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(pa, k), 7),
-                                       _mm256_srli_epi16(_mm256_mulhi_epu16(pb, k), 7));
-  return _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+// [x][y] of 16-bit lanes: t / 255 truncated is ((t + 1) × 257) >> 16 for every t up to
+// 255 × 255, one high multiply with no shift after it.
+__attribute__((target("avx2"))) inline __m256i Product32(__m256i x, __m256i y) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(1));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
+// Thirty-two bytes of [a][w] + [b][255 − w], the even and odd bytes in separate 16-bit lanes
+// (we, wo: their weights), so that no byte is shuffled.
+__attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i we, __m256i wo,
+                                                       __m256i b) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i even =
+      _mm256_add_epi16(Product32(_mm256_and_si256(a, low), we),
+                       Product32(_mm256_and_si256(b, low), _mm256_xor_si256(we, low)));
+  const __m256i odd =
+      _mm256_add_epi16(Product32(_mm256_srli_epi16(a, 8), wo),
+                       Product32(_mm256_srli_epi16(b, 8), _mm256_xor_si256(wo, low)));
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+// The even and odd weights of 32 grey mask bytes: 255 − m, or [255 − m][alpha].
+__attribute__((target("avx2"))) inline void GreyWeights32(__m256i m, int alpha, __m256i& we,
+                                                          __m256i& wo) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  we = _mm256_xor_si256(_mm256_and_si256(m, low), low);
+  wo = _mm256_xor_si256(_mm256_srli_epi16(m, 8), low);
+  if (alpha < 0) return;
+  const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+  we = Product32(we, a), wo = Product32(wo, a);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store32(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A group of 48 bytes as two overlapping steps of 32: both read before either writes, and
+// the sixteen bytes they share come out the same from both.
 __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, const std::uint8_t* m,
                                                       std::uint8_t* d, int groups, int alpha) {
-  MaskedGroupsWith<Blend16Wide>(s, m, d, groups, alpha);
+  const __m256i aw = _mm256_set1_epi16(static_cast<short>(alpha < 0 ? 255 : alpha));
+  for (int g = 0; g < groups; ++g, s += 48, m += 48, d += 48) {
+    __m128i r[3];
+    const GroupKind kind = Classify(m, r);
+    if (kind == GroupKind::kClear) continue;
+    if (kind == GroupKind::kOther) {
+      OtherGroup(s, m, d, alpha);
+      continue;
+    }
+    if (kind == GroupKind::kOpaque && alpha < 0) {
+      Store32(d, Load32(s)), Store(d + 32, Load(s + 32));
+      continue;
+    }
+    const __m256i s0 = Load32(s), s1 = Load32(s + 16), d0 = Load32(d), d1 = Load32(d + 16);
+    __m256i r0, r1;
+    if (kind == GroupKind::kOpaque) {
+      r0 = Blend32(s0, aw, aw, d0), r1 = Blend32(s1, aw, aw, d1);
+    } else {
+      __m256i e0, o0, e1, o1;
+      GreyWeights32(Load32(m), alpha, e0, o0);
+      GreyWeights32(Load32(m + 16), alpha, e1, o1);
+      r0 = Blend32(s0, e0, o0, d0), r1 = Blend32(s1, e1, o1, d1);
+    }
+    Store32(d, r0), Store32(d + 16, r1);
+  }
 }
 #endif
 
