@@ -126,17 +126,6 @@ __attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i we, __
   return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
-// The even and odd weights of 32 grey mask bytes: 255 − m, or [255 − m][alpha].
-__attribute__((target("avx2"))) inline void GreyWeights32(__m256i m, int alpha, __m256i& we,
-                                                          __m256i& wo) {
-  const __m256i low = _mm256_set1_epi16(0x00FF);
-  we = _mm256_xor_si256(_mm256_and_si256(m, low), low);
-  wo = _mm256_xor_si256(_mm256_srli_epi16(m, 8), low);
-  if (alpha < 0) return;
-  const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
-  we = Product32(we, a), wo = Product32(wo, a);
-}
-
 __attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -144,45 +133,91 @@ __attribute__((target("avx2"))) inline void Store32(std::uint8_t* p, __m256i v) 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// A group of 48 bytes as two overlapping steps of 32: both read before either writes, and
-// the sixteen bytes they share come out the same from both.
+// Byte shuffles that put each pixel's blue mask byte under every byte of the pixel, the even
+// bytes' in one set of 16-bit lanes and the odd bytes' in another (0x80 clears the high byte).
+// Indexed by the step's offset mod 3; each 16-byte lane is loaded from the blue byte of the
+// pixel its first byte belongs to, and the second lane's phase is one more than the first's.
+struct WeightShuffles {
+  std::uint8_t even[3][32], odd[3][32];
+  constexpr WeightShuffles() : even{}, odd{} {
+    for (int p = 0; p < 3; ++p)
+      for (int lane = 0; lane < 2; ++lane) {
+        const int phase = (p + lane) % 3;
+        for (int k = 0; k < 8; ++k) {
+          even[p][lane * 16 + 2 * k] = static_cast<std::uint8_t>(3 * ((2 * k + phase) / 3));
+          odd[p][lane * 16 + 2 * k] = static_cast<std::uint8_t>(3 * ((2 * k + 1 + phase) / 3));
+          even[p][lane * 16 + 2 * k + 1] = odd[p][lane * 16 + 2 * k + 1] = 0x80;
+        }
+      }
+  }
+};
+constexpr WeightShuffles kWeightShuffles{};
+
+// The 32 blended bytes at offset q of a group that starts on a pixel: the weight of each byte
+// is 255 − its pixel's blue mask byte, or [that][alpha].
+__attribute__((target("avx2"))) inline __m256i MaskedStep(const std::uint8_t* s,
+                                                          const std::uint8_t* m,
+                                                          const std::uint8_t* d, int q, int alpha) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const int p = q % 3;
+  const __m256i lanes =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(m + q + 16 - (p + 1) % 3),
+                          reinterpret_cast<const __m128i*>(m + q - p));
+  __m256i we = _mm256_xor_si256(_mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.even[p])), low);
+  __m256i wo = _mm256_xor_si256(_mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.odd[p])), low);
+  if (alpha >= 0) {
+    const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+    we = Product32(we, a), wo = Product32(wo, a);
+  }
+  return Blend32(Load32(s + q), we, wo, Load32(d + q));
+}
+
+// Groups of 32 pixels (96 bytes, three steps), then one of 16 as two overlapping steps
+// (both read before either writes; the bytes they share come out the same from both).
 __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, const std::uint8_t* m,
                                                       std::uint8_t* d, int groups, int alpha) {
   const __m256i aw = _mm256_set1_epi16(static_cast<short>(alpha < 0 ? 255 : alpha));
-  for (int g = 0; g < groups; ++g, s += 48, m += 48, d += 48) {
-    __m128i r[3];
-    const GroupKind kind = Classify(m, r);
-    if (kind == GroupKind::kClear) continue;
-    if (kind == GroupKind::kOther) {
-      OtherGroup(s, m, d, alpha);
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(static_cast<char>(255));
+  for (int g = 0; g + 2 <= groups; g += 2, s += 96, m += 96, d += 96) {
+    const __m256i m0 = Load32(m), m1 = Load32(m + 32), m2 = Load32(m + 64);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(m0, m1), m2);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, full)) == -1) continue;  // clear
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), m2);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1) {  // opaque
+      for (int k = 0; k < 96; k += 32)
+        Store32(d + k, alpha < 0 ? Load32(s + k) : Blend32(Load32(s + k), aw, aw, Load32(d + k)));
       continue;
     }
-    if (kind == GroupKind::kOpaque && alpha < 0) {
-      Store32(d, Load32(s)), Store(d + 32, Load(s + 32));
-      continue;
-    }
-    const __m256i s0 = Load32(s), s1 = Load32(s + 16), d0 = Load32(d), d1 = Load32(d + 16);
-    __m256i r0, r1;
-    if (kind == GroupKind::kOpaque) {
-      r0 = Blend32(s0, aw, aw, d0), r1 = Blend32(s1, aw, aw, d1);
-    } else {
-      __m256i e0, o0, e1, o1;
-      GreyWeights32(Load32(m), alpha, e0, o0);
-      GreyWeights32(Load32(m + 16), alpha, e1, o1);
-      r0 = Blend32(s0, e0, o0, d0), r1 = Blend32(s1, e1, o1, d1);
-    }
+    for (int k = 0; k < 96; k += 32) Store32(d + k, MaskedStep(s, m, d, k, alpha));
+  }
+  if (groups % 2 != 0) {
+    const __m256i r0 = MaskedStep(s, m, d, 0, alpha), r1 = MaskedStep(s, m, d, 16, alpha);
     Store32(d, r0), Store32(d + 16, r1);
   }
 }
+
+// A row of at least 16 pixels: the last 16 are blended first from the bytes as they are and
+// stored after the whole groups, so those they share get the same bytes twice.
+__attribute__((target("avx2"))) void MaskedRowWide(const std::uint8_t* s, const std::uint8_t* m,
+                                                   std::uint8_t* d, int pixels, int alpha) {
+  if (pixels % 16 == 0) return MaskedGroupsWide(s, m, d, pixels / 16, alpha);
+  const std::size_t at = std::size_t(pixels - 16) * 3;
+  const __m256i r0 = MaskedStep(s + at, m + at, d + at, 0, alpha);
+  const __m256i r1 = MaskedStep(s + at, m + at, d + at, 16, alpha);
+  MaskedGroupsWide(s, m, d, pixels / 16, alpha);
+  Store32(d + at, r0), Store32(d + at + 16, r1);
+}
 #endif
 
-int DrawMaskedGroups(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int groups,
+// Draws the whole groups of 16 pixels, or the whole row where it can; returns the pixels done.
+int DrawMaskedPixels(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int pixels,
                      int alpha) {
 #if defined(KORV_WIDE_BLEND)
   static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
-  if (wide) return MaskedGroupsWide(s, m, d, groups, alpha), groups;
+  if (wide && pixels >= 16) return MaskedRowWide(s, m, d, pixels, alpha), pixels;
+  if (wide) return MaskedGroupsWide(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 #endif
-  return MaskedGroupsWith<Blend16>(s, m, d, groups, alpha), groups;
+  return MaskedGroupsWith<Blend16>(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 }
 #endif
 
@@ -299,14 +334,14 @@ void BlendMaskedRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* 
   const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   int i = 0;
 #if defined(__SSE2__)
-  i = DrawMaskedGroups(s, m, d, pixels / 16, alpha) * 16;
+  i = DrawMaskedPixels(s, m, d, pixels, alpha);
   if (i < pixels) {
     // The last pixels as one more group, padded with clear ones that leave d alone.
     const std::size_t at = std::size_t(i) * 3, bytes = std::size_t(pixels - i) * 3;
     std::uint8_t ts[48] = {}, tm[48], td[48] = {};
     std::memset(tm, 255, sizeof tm);
     std::memcpy(ts, s + at, bytes), std::memcpy(tm, m + at, bytes), std::memcpy(td, d + at, bytes);
-    DrawMaskedGroups(ts, tm, td, 1, alpha);
+    DrawMaskedPixels(ts, tm, td, 16, alpha);
     std::memcpy(d + at, td, bytes);
     i = pixels;
   }
