@@ -155,11 +155,12 @@ constexpr WeightShuffles kWeightShuffles{};
 
 // The 32 blended bytes at offset q of a group that starts on a pixel: the weight of each byte
 // is 255 − its pixel's blue mask byte, or [that][alpha].
+template <int q>
 __attribute__((target("avx2"))) inline __m256i MaskedStep(const std::uint8_t* s,
                                                           const std::uint8_t* m,
-                                                          const std::uint8_t* d, int q, int alpha) {
+                                                          const std::uint8_t* d, int alpha) {
   const __m256i low = _mm256_set1_epi16(0x00FF);
-  const int p = q % 3;
+  constexpr int p = q % 3;
   const __m256i lanes =
       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(m + q + 16 - (p + 1) % 3),
                           reinterpret_cast<const __m128i*>(m + q - p));
@@ -188,10 +189,11 @@ __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, con
         Store32(d + k, alpha < 0 ? Load32(s + k) : Blend32(Load32(s + k), aw, aw, Load32(d + k)));
       continue;
     }
-    for (int k = 0; k < 96; k += 32) Store32(d + k, MaskedStep(s, m, d, k, alpha));
+    const __m256i r0 = MaskedStep<0>(s, m, d, alpha), r1 = MaskedStep<32>(s, m, d, alpha);
+    Store32(d, r0), Store32(d + 32, r1), Store32(d + 64, MaskedStep<64>(s, m, d, alpha));
   }
   if (groups % 2 != 0) {
-    const __m256i r0 = MaskedStep(s, m, d, 0, alpha), r1 = MaskedStep(s, m, d, 16, alpha);
+    const __m256i r0 = MaskedStep<0>(s, m, d, alpha), r1 = MaskedStep<16>(s, m, d, alpha);
     Store32(d, r0), Store32(d + 16, r1);
   }
 }
@@ -202,8 +204,8 @@ __attribute__((target("avx2"))) void MaskedRowWide(const std::uint8_t* s, const 
                                                    std::uint8_t* d, int pixels, int alpha) {
   if (pixels % 16 == 0) return MaskedGroupsWide(s, m, d, pixels / 16, alpha);
   const std::size_t at = std::size_t(pixels - 16) * 3;
-  const __m256i r0 = MaskedStep(s + at, m + at, d + at, 0, alpha);
-  const __m256i r1 = MaskedStep(s + at, m + at, d + at, 16, alpha);
+  const __m256i r0 = MaskedStep<0>(s + at, m + at, d + at, alpha);
+  const __m256i r1 = MaskedStep<16>(s + at, m + at, d + at, alpha);
   MaskedGroupsWide(s, m, d, pixels / 16, alpha);
   Store32(d + at, r0), Store32(d + at + 16, r1);
 }
