@@ -202,8 +202,10 @@ __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, con
 // stored after the whole groups, so those they share get the same bytes twice.
 __attribute__((target("avx2"))) void MaskedRowWide(const std::uint8_t* s, const std::uint8_t* m,
                                                    std::uint8_t* d, int pixels, int alpha) {
-  if (pixels % 16 == 0) return MaskedGroupsWide(s, m, d, pixels / 16, alpha);
   const std::size_t at = std::size_t(pixels - 16) * 3;
+  __m128i r[3];
+  if (pixels % 16 == 0 || Classify(m + at, r) == GroupKind::kClear)
+    return MaskedGroupsWide(s, m, d, pixels / 16, alpha);
   const __m256i r0 = MaskedStep<0>(s + at, m + at, d + at, alpha);
   const __m256i r1 = MaskedStep<16>(s + at, m + at, d + at, alpha);
   MaskedGroupsWide(s, m, d, pixels / 16, alpha);
