@@ -114,15 +114,14 @@ __attribute__((target("avx2"))) inline __m256i Product32(__m256i x, __m256i y) {
 
 // Thirty-two bytes of [a][w] + [b][255 − w], the even and odd bytes in separate 16-bit lanes
 // (we, wo: their weights), so that no byte is shuffled.
-__attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i we, __m256i wo,
-                                                       __m256i b) {
+// ve, vo: 255 − we, 255 − wo.
+__attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i we, __m256i ve,
+                                                       __m256i wo, __m256i vo, __m256i b) {
   const __m256i low = _mm256_set1_epi16(0x00FF);
-  const __m256i even =
-      _mm256_add_epi16(Product32(_mm256_and_si256(a, low), we),
-                       Product32(_mm256_and_si256(b, low), _mm256_xor_si256(we, low)));
-  const __m256i odd =
-      _mm256_add_epi16(Product32(_mm256_srli_epi16(a, 8), wo),
-                       Product32(_mm256_srli_epi16(b, 8), _mm256_xor_si256(wo, low)));
+  const __m256i even = _mm256_add_epi16(Product32(_mm256_and_si256(a, low), we),
+                                        Product32(_mm256_and_si256(b, low), ve));
+  const __m256i odd = _mm256_add_epi16(Product32(_mm256_srli_epi16(a, 8), wo),
+                                       Product32(_mm256_srli_epi16(b, 8), vo));
   return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
@@ -155,7 +154,7 @@ constexpr WeightShuffles kWeightShuffles{};
 
 // The 32 blended bytes at offset q of a group that starts on a pixel: the weight of each byte
 // is 255 − its pixel's blue mask byte, or [that][alpha].
-template <int q>
+template <int q, bool withAlpha>
 __attribute__((target("avx2"))) inline __m256i MaskedStep(const std::uint8_t* s,
                                                           const std::uint8_t* m,
                                                           const std::uint8_t* d, int alpha) {
@@ -164,20 +163,24 @@ __attribute__((target("avx2"))) inline __m256i MaskedStep(const std::uint8_t* s,
   const __m256i lanes =
       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(m + q + 16 - (p + 1) % 3),
                           reinterpret_cast<const __m128i*>(m + q - p));
-  __m256i we = _mm256_xor_si256(_mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.even[p])), low);
-  __m256i wo = _mm256_xor_si256(_mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.odd[p])), low);
-  if (alpha >= 0) {
-    const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
-    we = Product32(we, a), wo = Product32(wo, a);
-  }
-  return Blend32(Load32(s + q), we, wo, Load32(d + q));
+  const __m256i me = _mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.even[p]));
+  const __m256i mo = _mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.odd[p]));
+  __m256i we = _mm256_xor_si256(me, low), wo = _mm256_xor_si256(mo, low);
+  if (!withAlpha) return Blend32(Load32(s + q), we, me, wo, mo, Load32(d + q));
+  const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+  we = Product32(we, a), wo = Product32(wo, a);
+  return Blend32(Load32(s + q), we, _mm256_xor_si256(we, low), wo, _mm256_xor_si256(wo, low),
+                 Load32(d + q));
 }
 
 // Groups of 32 pixels (96 bytes, three steps), then one of 16 as two overlapping steps
 // (both read before either writes; the bytes they share come out the same from both).
-__attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, const std::uint8_t* m,
-                                                      std::uint8_t* d, int groups, int alpha) {
-  const __m256i aw = _mm256_set1_epi16(static_cast<short>(alpha < 0 ? 255 : alpha));
+template <bool withAlpha>
+__attribute__((target("avx2"))) inline void MaskedGroupsWide(const std::uint8_t* s,
+                                                             const std::uint8_t* m, std::uint8_t* d,
+                                                             int groups, int alpha) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i aw = _mm256_set1_epi16(static_cast<short>(alpha)), av = _mm256_xor_si256(aw, low);
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(static_cast<char>(255));
   for (int g = 0; g + 2 <= groups; g += 2, s += 96, m += 96, d += 96) {
     const __m256i m0 = Load32(m), m1 = Load32(m + 32), m2 = Load32(m + 64);
@@ -186,30 +189,41 @@ __attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, con
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), m2);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1) {  // opaque
       for (int k = 0; k < 96; k += 32)
-        Store32(d + k, alpha < 0 ? Load32(s + k) : Blend32(Load32(s + k), aw, aw, Load32(d + k)));
+        Store32(d + k,
+                withAlpha ? Blend32(Load32(s + k), aw, av, aw, av, Load32(d + k)) : Load32(s + k));
       continue;
     }
-    const __m256i r0 = MaskedStep<0>(s, m, d, alpha), r1 = MaskedStep<32>(s, m, d, alpha);
-    Store32(d, r0), Store32(d + 32, r1), Store32(d + 64, MaskedStep<64>(s, m, d, alpha));
+    const __m256i r0 = MaskedStep<0, withAlpha>(s, m, d, alpha);
+    const __m256i r1 = MaskedStep<32, withAlpha>(s, m, d, alpha);
+    Store32(d, r0), Store32(d + 32, r1), Store32(d + 64, MaskedStep<64, withAlpha>(s, m, d, alpha));
   }
   if (groups % 2 != 0) {
-    const __m256i r0 = MaskedStep<0>(s, m, d, alpha), r1 = MaskedStep<16>(s, m, d, alpha);
+    const __m256i r0 = MaskedStep<0, withAlpha>(s, m, d, alpha);
+    const __m256i r1 = MaskedStep<16, withAlpha>(s, m, d, alpha);
     Store32(d, r0), Store32(d + 16, r1);
   }
 }
 
 // A row of at least 16 pixels: the last 16 are blended first from the bytes as they are and
 // stored after the whole groups, so those they share get the same bytes twice.
+template <bool withAlpha>
 __attribute__((target("avx2"))) void MaskedRowWide(const std::uint8_t* s, const std::uint8_t* m,
                                                    std::uint8_t* d, int pixels, int alpha) {
   const std::size_t at = std::size_t(pixels - 16) * 3;
   __m128i r[3];
   if (pixels % 16 == 0 || Classify(m + at, r) == GroupKind::kClear)
-    return MaskedGroupsWide(s, m, d, pixels / 16, alpha);
-  const __m256i r0 = MaskedStep<0>(s + at, m + at, d + at, alpha);
-  const __m256i r1 = MaskedStep<16>(s + at, m + at, d + at, alpha);
-  MaskedGroupsWide(s, m, d, pixels / 16, alpha);
+    return MaskedGroupsWide<withAlpha>(s, m, d, pixels / 16, alpha);
+  const __m256i r0 = MaskedStep<0, withAlpha>(s + at, m + at, d + at, alpha);
+  const __m256i r1 = MaskedStep<16, withAlpha>(s + at, m + at, d + at, alpha);
+  MaskedGroupsWide<withAlpha>(s, m, d, pixels / 16, alpha);
   Store32(d + at, r0), Store32(d + at + 16, r1);
+}
+
+// Fewer than 16 pixels: the padded group BlendMaskedRow builds.
+__attribute__((target("avx2"))) void MaskedSmallWide(const std::uint8_t* s, const std::uint8_t* m,
+                                                     std::uint8_t* d, int groups, int alpha) {
+  if (alpha < 0) return MaskedGroupsWide<false>(s, m, d, groups, alpha);
+  MaskedGroupsWide<true>(s, m, d, groups, alpha);
 }
 #endif
 
@@ -218,8 +232,11 @@ int DrawMaskedPixels(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t*
                      int alpha) {
 #if defined(KORV_WIDE_BLEND)
   static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
-  if (wide && pixels >= 16) return MaskedRowWide(s, m, d, pixels, alpha), pixels;
-  if (wide) return MaskedGroupsWide(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
+  if (wide && pixels >= 16) {
+    if (alpha < 0) return MaskedRowWide<false>(s, m, d, pixels, alpha), pixels;
+    return MaskedRowWide<true>(s, m, d, pixels, alpha), pixels;
+  }
+  if (wide) return MaskedSmallWide(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 #endif
   return MaskedGroupsWith<Blend16>(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 }
