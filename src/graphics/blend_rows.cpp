@@ -105,31 +105,140 @@ template <__m128i (*Blend)(__m128i, __m128i, __m128i)>
 }
 
 #if defined(KORV_WIDE_BLEND)
-// Blend16 with its products in one 256-bit register: the same bytes, half the multiplies.
-__attribute__((target("avx2"))) inline __m128i Blend16Wide(__m128i a, __m128i w, __m128i b) {
-  const __m256i k = _mm256_set1_epi16(static_cast<short>(0x8081));
-  const __m256i ww = _mm256_cvtepu8_epi16(w);
-  const __m256i pa = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), ww);
-  const __m256i pb =
-      _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), _mm256_sub_epi16(_mm256_set1_epi16(255), ww));
-  const __m256i sum = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(pa, k), 7),
-                                       _mm256_srli_epi16(_mm256_mulhi_epu16(pb, k), 7));
-  return _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+// [x][y] of 16-bit lanes: t / 255 truncated is ((t + 1) × 257) >> 16 for every t up to
+// 255 × 255, one high multiply with no shift after it.
+__attribute__((target("avx2"))) inline __m256i Product32(__m256i x, __m256i y) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(1));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-__attribute__((target("avx2"))) void MaskedGroupsWide(const std::uint8_t* s, const std::uint8_t* m,
-                                                      std::uint8_t* d, int groups, int alpha) {
-  MaskedGroupsWith<Blend16Wide>(s, m, d, groups, alpha);
+// Thirty-two bytes of [a][w] + [b][255 − w], the even and odd bytes in separate 16-bit lanes
+// (we, wo: their weights), so that no byte is shuffled.
+// ve, vo: 255 − we, 255 − wo.
+__attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i we, __m256i ve,
+                                                       __m256i wo, __m256i vo, __m256i b) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i even = _mm256_add_epi16(Product32(_mm256_and_si256(a, low), we),
+                                        Product32(_mm256_and_si256(b, low), ve));
+  const __m256i odd = _mm256_add_epi16(Product32(_mm256_srli_epi16(a, 8), wo),
+                                       Product32(_mm256_srli_epi16(b, 8), vo));
+  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store32(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Byte shuffles that put each pixel's blue mask byte under every byte of the pixel, the even
+// bytes' in one set of 16-bit lanes and the odd bytes' in another (0x80 clears the high byte).
+// Indexed by the step's offset mod 3; each 16-byte lane is loaded from the blue byte of the
+// pixel its first byte belongs to, and the second lane's phase is one more than the first's.
+struct WeightShuffles {
+  std::uint8_t even[3][32], odd[3][32];
+  constexpr WeightShuffles() : even{}, odd{} {
+    for (int p = 0; p < 3; ++p)
+      for (int lane = 0; lane < 2; ++lane) {
+        const int phase = (p + lane) % 3;
+        for (int k = 0; k < 8; ++k) {
+          even[p][lane * 16 + 2 * k] = static_cast<std::uint8_t>(3 * ((2 * k + phase) / 3));
+          odd[p][lane * 16 + 2 * k] = static_cast<std::uint8_t>(3 * ((2 * k + 1 + phase) / 3));
+          even[p][lane * 16 + 2 * k + 1] = odd[p][lane * 16 + 2 * k + 1] = 0x80;
+        }
+      }
+  }
+};
+constexpr WeightShuffles kWeightShuffles{};
+
+// The 32 blended bytes at offset q of a group that starts on a pixel: the weight of each byte
+// is 255 − its pixel's blue mask byte, or [that][alpha].
+template <int q, bool withAlpha>
+__attribute__((target("avx2"))) inline __m256i MaskedStep(const std::uint8_t* s,
+                                                          const std::uint8_t* m,
+                                                          const std::uint8_t* d, int alpha) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  constexpr int p = q % 3;
+  const __m256i lanes =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(m + q + 16 - (p + 1) % 3),
+                          reinterpret_cast<const __m128i*>(m + q - p));
+  const __m256i me = _mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.even[p]));
+  const __m256i mo = _mm256_shuffle_epi8(lanes, Load32(kWeightShuffles.odd[p]));
+  __m256i we = _mm256_xor_si256(me, low), wo = _mm256_xor_si256(mo, low);
+  if (!withAlpha) return Blend32(Load32(s + q), we, me, wo, mo, Load32(d + q));
+  const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+  we = Product32(we, a), wo = Product32(wo, a);
+  return Blend32(Load32(s + q), we, _mm256_xor_si256(we, low), wo, _mm256_xor_si256(wo, low),
+                 Load32(d + q));
+}
+
+// Groups of 32 pixels (96 bytes, three steps), then one of 16 as two overlapping steps
+// (both read before either writes; the bytes they share come out the same from both).
+template <bool withAlpha>
+__attribute__((target("avx2"))) inline void MaskedGroupsWide(const std::uint8_t* s,
+                                                             const std::uint8_t* m, std::uint8_t* d,
+                                                             int groups, int alpha) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i aw = _mm256_set1_epi16(static_cast<short>(alpha)), av = _mm256_xor_si256(aw, low);
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(static_cast<char>(255));
+  for (int g = 0; g + 2 <= groups; g += 2, s += 96, m += 96, d += 96) {
+    const __m256i m0 = Load32(m), m1 = Load32(m + 32), m2 = Load32(m + 64);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(m0, m1), m2);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, full)) == -1) continue;  // clear
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), m2);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1) {  // opaque
+      for (int k = 0; k < 96; k += 32)
+        Store32(d + k,
+                withAlpha ? Blend32(Load32(s + k), aw, av, aw, av, Load32(d + k)) : Load32(s + k));
+      continue;
+    }
+    const __m256i r0 = MaskedStep<0, withAlpha>(s, m, d, alpha);
+    const __m256i r1 = MaskedStep<32, withAlpha>(s, m, d, alpha);
+    Store32(d, r0), Store32(d + 32, r1), Store32(d + 64, MaskedStep<64, withAlpha>(s, m, d, alpha));
+  }
+  if (groups % 2 != 0) {
+    const __m256i r0 = MaskedStep<0, withAlpha>(s, m, d, alpha);
+    const __m256i r1 = MaskedStep<16, withAlpha>(s, m, d, alpha);
+    Store32(d, r0), Store32(d + 16, r1);
+  }
+}
+
+// A row of at least 16 pixels: the last 16 are blended first from the bytes as they are and
+// stored after the whole groups, so those they share get the same bytes twice.
+template <bool withAlpha>
+__attribute__((target("avx2"))) void MaskedRowWide(const std::uint8_t* s, const std::uint8_t* m,
+                                                   std::uint8_t* d, int pixels, int alpha) {
+  const std::size_t at = std::size_t(pixels - 16) * 3;
+  __m128i r[3];
+  if (pixels % 16 == 0 || Classify(m + at, r) == GroupKind::kClear)
+    return MaskedGroupsWide<withAlpha>(s, m, d, pixels / 16, alpha);
+  const __m256i r0 = MaskedStep<0, withAlpha>(s + at, m + at, d + at, alpha);
+  const __m256i r1 = MaskedStep<16, withAlpha>(s + at, m + at, d + at, alpha);
+  MaskedGroupsWide<withAlpha>(s, m, d, pixels / 16, alpha);
+  Store32(d + at, r0), Store32(d + at + 16, r1);
+}
+
+// Fewer than 16 pixels: the padded group BlendMaskedRow builds.
+__attribute__((target("avx2"))) void MaskedSmallWide(const std::uint8_t* s, const std::uint8_t* m,
+                                                     std::uint8_t* d, int groups, int alpha) {
+  if (alpha < 0) return MaskedGroupsWide<false>(s, m, d, groups, alpha);
+  MaskedGroupsWide<true>(s, m, d, groups, alpha);
 }
 #endif
 
-int DrawMaskedGroups(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int groups,
+// Draws the whole groups of 16 pixels, or the whole row where it can; returns the pixels done.
+int DrawMaskedPixels(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, int pixels,
                      int alpha) {
 #if defined(KORV_WIDE_BLEND)
   static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
-  if (wide) return MaskedGroupsWide(s, m, d, groups, alpha), groups;
+  if (wide && pixels >= 16) {
+    if (alpha < 0) return MaskedRowWide<false>(s, m, d, pixels, alpha), pixels;
+    return MaskedRowWide<true>(s, m, d, pixels, alpha), pixels;
+  }
+  if (wide) return MaskedSmallWide(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 #endif
-  return MaskedGroupsWith<Blend16>(s, m, d, groups, alpha), groups;
+  return MaskedGroupsWith<Blend16>(s, m, d, pixels / 16, alpha), pixels / 16 * 16;
 }
 #endif
 
@@ -246,14 +355,14 @@ void BlendMaskedRow(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* 
   const std::uint8_t* ta = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   int i = 0;
 #if defined(__SSE2__)
-  i = DrawMaskedGroups(s, m, d, pixels / 16, alpha) * 16;
+  i = DrawMaskedPixels(s, m, d, pixels, alpha);
   if (i < pixels) {
     // The last pixels as one more group, padded with clear ones that leave d alone.
     const std::size_t at = std::size_t(i) * 3, bytes = std::size_t(pixels - i) * 3;
     std::uint8_t ts[48] = {}, tm[48], td[48] = {};
     std::memset(tm, 255, sizeof tm);
     std::memcpy(ts, s + at, bytes), std::memcpy(tm, m + at, bytes), std::memcpy(td, d + at, bytes);
-    DrawMaskedGroups(ts, tm, td, 1, alpha);
+    DrawMaskedPixels(ts, tm, td, 16, alpha);
     std::memcpy(d + at, td, bytes);
     i = pixels;
   }

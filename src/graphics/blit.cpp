@@ -11,6 +11,10 @@
 #include "graphics/blend_table.h"
 #include "graphics/blit_pixels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korv {
 
 bool SurfaceIsConsistent(const Surface& surface) {
@@ -33,10 +37,54 @@ void BlendRow(const std::uint8_t* s, std::uint8_t* d, int n, int alpha) {
   BlendRowConstant(s, d, d, n * 3, alpha);
 }
 
+#if defined(__SSE2__)
+// Which of 16 pixels (48 bytes) are the key: bit 3p for pixel p.
+std::uint64_t KeyPixels(const std::uint8_t* s, const __m128i key[3]) {
+  std::uint64_t e = 0;
+  for (int k = 0; k < 3; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+    e |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key[k])))) << (16 * k);
+  }
+  return e & (e >> 1) & (e >> 2) & 0x249249249249u;
+}
+#endif
+
 void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t* key, int alpha) {
   const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   const std::uint8_t* td = kBlendTable.entries[alpha < 0 ? 0 : 255 - alpha].data();
-  for (int i = 0; i < n; ++i, s += 3, d += 3) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Groups of 16 pixels with no key pixel are copied or blended whole, groups of key pixels
+  // skipped; the others go pixel by pixel below.
+  std::uint8_t pattern[48];
+  std::memcpy(pattern, key, 3);
+  for (int k = 3; k < 48; k *= 2) std::memcpy(pattern + k, pattern, k);  // 3, 6, 12, 24 bytes
+  __m128i keys[3];
+  for (int k = 0; k < 3; ++k)
+    keys[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
+  for (; i + 16 <= n; i += 16, s += 48, d += 48) {
+    const std::uint64_t hits = KeyPixels(s, keys);
+    if (hits == 0x249249249249u) continue;
+    if (hits == 0) {
+      if (alpha < 0)
+        std::memcpy(d, s, 48);
+      else
+        BlendRowConstant(s, d, d, 48, alpha);
+      continue;
+    }
+    for (int p = 0; p < 16; ++p) {
+      if (hits >> (3 * p) & 1) continue;
+      std::uint8_t* o = d + 3 * p;
+      const std::uint8_t* c = s + 3 * p;
+      if (alpha < 0) {
+        o[0] = c[0], o[1] = c[1], o[2] = c[2];
+      } else {
+        for (int b = 0; b < 3; ++b) o[b] = static_cast<std::uint8_t>(ts[c[b]] + td[o[b]]);
+      }
+    }
+  }
+#endif
+  for (; i < n; ++i, s += 3, d += 3) {
     if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
     if (alpha < 0) {
       d[0] = s[0], d[1] = s[1], d[2] = s[2];

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "graphics/blend_rows.h"
@@ -74,6 +76,29 @@ TEST(BlitSprite, MatchesTheReferenceOverModesAlphasPositionsAndClips) {
             }
   }
   EXPECT_GT(compared, 10000);
+}
+
+TEST(BlitSprite, WideKeyedRowsMatchTheReferenceWithRunsOfKeyAndOpaquePixels) {
+  // Rows wider than the 16-pixel groups: groups all key, groups with no key pixel, mixed.
+  Surface source = RandomSurface(150, 6, 77, 24, {9, 8, 7}, 0);
+  for (int y = 0; y < source.height; ++y)
+    for (int x = 0; x < source.width; ++x) {
+      const int band = (x + 5 * y) % 48;
+      if (band < 16 || (band >= 40 && x % 3 == 0))
+        std::memcpy(source.RowFromTop(y) + x * 3, "\x09\x08\x07", 3);
+    }
+  source.keyRed = 7, source.keyGreen = 8, source.keyBlue = 9;
+  const Surface background = RandomSurface(170, 8, 78, 24, {0, 0, 0}, 0);
+  for (TransparencyMode mode : {TransparencyMode::kKey, TransparencyMode::kLeftUp})
+    for (int alpha : {-1, 0, 100, 255})
+      for (int x : {-7, 0, 3, 30}) {
+        Surface expected = background, actual = background, a = source, b = source;
+        a.transparency = b.transparency = mode;
+        a.alpha = b.alpha = alpha;
+        ReferenceBlit(a, expected, std::nullopt, x, 1);
+        BlitSprite(b, actual, std::nullopt, x, 1);
+        ASSERT_TRUE(SamePixels(expected, actual)) << int(mode) << " " << alpha << " " << x;
+      }
 }
 
 TEST(BlitSprite, DrawsNothingForFourBitOrAlphaModePalettedSources) {
