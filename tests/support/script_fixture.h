@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/dispatch.h"
 #include "core/engine.h"
 #include "platform/codepage.h"
 #include "script/error.h"
@@ -36,6 +37,19 @@ class ScriptFixture {
   }
   // The same from UTF-8 (for scripts that hold Chinese text).
   void SetScriptUtf8(std::string_view utf8) { SetScript(Utf8ToCp936(utf8)); }
+  // Runs command lines (UTF-8), one statement a line.
+  void Commands(std::string_view lines) {
+    std::size_t start = 0;
+    while (start < lines.size()) {
+      std::size_t end = lines.find('\n', start);
+      if (end == std::string_view::npos) end = lines.size();
+      if (end > start) {
+        SetScriptUtf8(lines.substr(start, end - start));
+        DispatchAtCursor(engine_);
+      }
+      start = end + 1;
+    }
+  }
 
   std::int32_t cursor() const { return engine_.script.cursor; }
   // What the readers left unconsumed.

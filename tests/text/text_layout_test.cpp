@@ -25,19 +25,6 @@ class TextFixture : public ScriptFixture {
     ResetMessageWindow(engine());
     engine().text.speed = 0;
   }
-  // Runs command lines (UTF-8), one statement a line.
-  void Commands(const std::string& lines) {
-    std::size_t start = 0;
-    while (start < lines.size()) {
-      std::size_t end = lines.find('\n', start);
-      if (end == std::string::npos) end = lines.size();
-      if (end > start) {
-        SetScriptUtf8(lines.substr(start, end - start));
-        DispatchAtCursor(engine());
-      }
-      start = end + 1;
-    }
-  }
   void Show(const std::string& utf8) { DisplayText(engine(), Utf8ToCp936(utf8)); }
   std::string Log() const {
     return Cp936ToUtf8(const_cast<TextFixture*>(this)->engine().log.current);

@@ -27,18 +27,6 @@ class TextPictures : public ScriptFixture, public ::testing::Test {
     RestorePassSettings(engine());
     ResetMessageWindow(engine());
   }
-  void Commands(const std::string& lines) {
-    std::size_t start = 0;
-    while (start < lines.size()) {
-      std::size_t end = lines.find('\n', start);
-      if (end == std::string::npos) end = lines.size();
-      if (end > start) {
-        SetScriptUtf8(lines.substr(start, end - start));
-        DispatchAtCursor(engine());
-      }
-      start = end + 1;
-    }
-  }
   SpriteSlot& Sprite(int n) { return engine().stage.sprites[n]; }
 };
 
