@@ -145,10 +145,11 @@ struct StageHooks {
 struct Stage {
   Stage();
 
-  Surface displayFrame;   // what the window shows
-  Surface shown;          // what the window was last given, read back by ofscpy
-  Surface buttonPicture;  // the buttons' picture, which blt copies from
-  Surface workFrame;      // the next frame
+  Surface displayFrame;          // what the window shows
+  Surface shown;                 // what the window was last given, read back by ofscpy
+  Surface buttonPicture;         // the buttons' picture, which blt copies from
+  std::string buttonPictureTag;  // btndef's image tag, kept in save slots; empty: none
+  Surface workFrame;             // the next frame
   Surface background;
   Surface scratch;  // centring backgrounds, effects
   std::array<StandingCharacter, 3> characters;
