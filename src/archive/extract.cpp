@@ -1,6 +1,7 @@
 // Extraction of an archived resource into the private temporary folder: from the KPA archives,
 // then through the archive plug-ins (and the built-in reader of the second format).
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "archive/lzss.h"
 #include "archive/simple_archive.h"
 #include "core/engine.h"
+#include "korv_plugin.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
 #include "script/error.h"
@@ -22,13 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The published archive plug-in calls.
-using GetFileInfoEntry = int (*)(const char* archive, long length, const char* name,
-                                 unsigned int flag, void* info);
-using GetFileEntry = int (*)(const char* archive, long position, const char* destination,
-                             unsigned int flag, void* progress, long userData);
-constexpr int kFileInfoSize = 428;
-constexpr int kFileInfoPositionAt = 8;
+static_assert(sizeof(KorvFileInfo) == 428 && offsetof(KorvFileInfo, position) == 8);
 constexpr unsigned int kIgnoreCase = 0x80;
 
 std::string_view LastComponent(std::string_view name) {
@@ -104,20 +100,20 @@ std::optional<fs::path> FromPlugin(Engine& engine, std::string_view archive,
                                    std::string_view library, const std::string& request,
                                    const fs::path& folder, std::string_view file) {
   auto getInfo =
-      reinterpret_cast<GetFileInfoEntry>(FindPluginEntry(engine, library, "GetFileInfo"));
+      reinterpret_cast<KorvGetFileInfoEntry>(FindPluginEntry(engine, library, "GetFileInfo"));
   if (getInfo == nullptr) return std::nullopt;
   const auto found = engine.platform.files.Find(archive);
   const std::string archivePath = found ? found->string() : std::string(archive);
-  alignas(8) unsigned char info[kFileInfoSize] = {};
-  if (getInfo(archivePath.c_str(), 0, request.c_str(), kIgnoreCase, info) != 0) return std::nullopt;
-  std::uint32_t position = 0;
-  std::memcpy(&position, info + kFileInfoPositionAt, sizeof position);
+  KorvFileInfo info{};
+  if (getInfo(archivePath.c_str(), 0, request.c_str(), kIgnoreCase, &info) != 0)
+    return std::nullopt;
+  const std::uint32_t position = info.position;
   if (position == 0) return std::nullopt;
-  auto getFile = reinterpret_cast<GetFileEntry>(FindPluginEntry(engine, library, "GetFile"));
+  auto getFile = reinterpret_cast<KorvGetFileEntry>(FindPluginEntry(engine, library, "GetFile"));
   if (getFile == nullptr) return std::nullopt;
   const std::string destination = folder.string() + "/";
-  if (getFile(archivePath.c_str(), static_cast<long>(position), destination.c_str(), 0, nullptr,
-              0) != 0)
+  if (getFile(archivePath.c_str(), static_cast<std::int32_t>(position), destination.c_str(), 0,
+              nullptr, 0) != 0)
     return std::nullopt;
   return folder / std::string(file);
 }

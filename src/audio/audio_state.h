@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_plugin.h"
 #include "platform/pcm_stream.h"
 #include "platform/platform.h"
 
@@ -90,13 +91,13 @@ struct SoundBufferTable {
 };
 
 struct OggPlayerLibrary {
-  using InitializeFn = void (*)(void* soundObject);
-  using FinalizeFn = void (*)();
-  using OpenFn = unsigned char (*)(int channel, const char* path, int offset, int length);
-  using ChannelFn = void (*)(int channel);
-  using PlayFn = void (*)(int channel, int loop);
-  using IsPlayingFn = unsigned char (*)(int channel);
-  using VolumeFn = void (*)(int channel, int level);
+  using InitializeFn = KorvOggInitializeEntry;
+  using FinalizeFn = KorvOggFinalizeEntry;
+  using OpenFn = KorvOggOpenEntry;
+  using ChannelFn = KorvOggCloseEntry;
+  using PlayFn = KorvOggPlayEntry;
+  using IsPlayingFn = KorvOggIsPlayingEntry;
+  using VolumeFn = KorvOggVolumeEntry;
 
   bool loaded = false;
   InitializeFn initialize = nullptr;
@@ -109,10 +110,9 @@ struct OggPlayerLibrary {
 };
 
 struct OggDecoderLibrary {
-  using OpenFn = void (*)(const char* path, std::int16_t* channels, std::int32_t* rate,
-                          std::int32_t* bytes);
-  using DecodeFn = void (*)(void* destination, std::int32_t bytes);
-  using CloseFn = void (*)();
+  using OpenFn = KorvOggDecoderOpenEntry;
+  using DecodeFn = KorvOggDecoderDecodeEntry;
+  using CloseFn = KorvOggDecoderCloseEntry;
 
   bool loaded = false;
   OpenFn open = nullptr;

@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "audio/sound_decode.h"
 #include "core/engine.h"
+#include "korv_plugin.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
 #include "script/error.h"
@@ -50,8 +51,7 @@ std::optional<LocatedSound> ConvertSound(Engine& engine, LocatedSound sound, std
   for (const std::string& entry : engine.sound.settings.soundPressPlugins) {
     const std::size_t bar = entry.find('|');
     if (bar == std::string::npos || entry.substr(bar + 1) != kind) continue;
-    using ExpandFn = int (*)(const char* source, const char* sourceAgain, const char* output);
-    auto expand = reinterpret_cast<ExpandFn>(
+    auto expand = reinterpret_cast<KorvExpandEntry>(
         FindPluginEntry(engine, std::string_view(entry).substr(0, bar), "expand"));
     if (expand == nullptr) {
       DeleteTemporary(sound);

@@ -1,7 +1,6 @@
 #include "audio/sound_libraries.h"
 
 #include "core/engine.h"
-#include "platform/files.h"
 #include "plugin/plugin_cache.h"
 
 namespace korv {
@@ -21,22 +20,21 @@ void LoadSoundLibraries(Engine& engine) {
   SoundLibraries& libraries = engine.sound.libraries;
   if (libraries.looked) return;
   libraries.looked = true;
-  if (engine.platform.files.Exists("kpogg.so")) {
-    OggPlayerLibrary& player = libraries.player;
-    using P = OggPlayerLibrary;
-    player.initialize = Entry<P::InitializeFn>(engine, kPlayerLibrary, "Initialize");
-    player.finalize = Entry<P::FinalizeFn>(engine, kPlayerLibrary, "Finalize");
-    player.open = Entry<P::OpenFn>(engine, kPlayerLibrary, "Open");
-    player.close = Entry<P::ChannelFn>(engine, kPlayerLibrary, "Close");
-    player.play = Entry<P::PlayFn>(engine, kPlayerLibrary, "Play");
-    player.isPlaying = Entry<P::IsPlayingFn>(engine, kPlayerLibrary, "IsPlaying");
-    player.volume = Entry<P::VolumeFn>(engine, kPlayerLibrary, "Volume");
-    // Without Open nothing could be routed there; the engine's own routes are used.
-    player.loaded = player.open != nullptr;
-    // There is no system sound object on this platform; the library opens its own output.
-    if (player.loaded && player.initialize != nullptr) player.initialize(nullptr);
-    if (player.loaded) return;
-  }
+  // The player library is used when the cache finds a build of it that loads.
+  OggPlayerLibrary& player = libraries.player;
+  using P = OggPlayerLibrary;
+  player.initialize = Entry<P::InitializeFn>(engine, kPlayerLibrary, "Initialize");
+  player.finalize = Entry<P::FinalizeFn>(engine, kPlayerLibrary, "Finalize");
+  player.open = Entry<P::OpenFn>(engine, kPlayerLibrary, "Open");
+  player.close = Entry<P::ChannelFn>(engine, kPlayerLibrary, "Close");
+  player.play = Entry<P::PlayFn>(engine, kPlayerLibrary, "Play");
+  player.isPlaying = Entry<P::IsPlayingFn>(engine, kPlayerLibrary, "IsPlaying");
+  player.volume = Entry<P::VolumeFn>(engine, kPlayerLibrary, "Volume");
+  // Without Open nothing could be routed there; the engine's own routes are used.
+  player.loaded = player.open != nullptr;
+  // There is no system sound object on this platform; the library opens its own output.
+  if (player.loaded && player.initialize != nullptr) player.initialize(nullptr);
+  if (player.loaded) return;
   OggDecoderLibrary& decoder = libraries.decoder;
   using D = OggDecoderLibrary;
   decoder.open = Entry<D::OpenFn>(engine, kDecoderLibrary, "OggOpen");

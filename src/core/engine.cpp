@@ -1,6 +1,8 @@
 #include "core/engine.h"
 
 #include "graphics/overlays.h"
+#include "plugin_api/layers.h"
+#include "plugin_api/running_engine.h"
 #include "text/message_window.h"
 #include "text/text_pictures.h"
 #include "text/waits.h"
@@ -18,7 +20,14 @@ Engine::Engine(Platform& platform) : platform(platform) {
     DrawBarOverlays(engine, rect);
     DrawNumberOverlays(engine, rect);
   };
+  hooks.drawLayer = DrawLayerPlugin;
+  hooks.tickLayer = RunLayerTimer;
   images.hooks.renderTextPicture = RenderTextPicture;
+  SetRunningEngine(this);
+}
+
+Engine::~Engine() {
+  if (RunningEngine() == this) SetRunningEngine(nullptr);
 }
 
 }  // namespace korv

@@ -24,7 +24,9 @@ struct Platform;
 
 struct Engine {
   // Also connects the stage to the layers drawn above it (core/engine.cpp).
+  // The plug-in exports work on the Engine made last, until it goes.
   explicit Engine(Platform& platform);
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 

@@ -3,22 +3,27 @@
 #include "core/core_commands.h"
 #include "core/engine.h"
 #include "core/startup.h"
+#include "plugin_api/layers.h"
 
 namespace korv {
 
+// The layer plug-ins are finalised with the rest of the shut-down, however the run ends.
 void cmd_end(Engine&) { throw RunStop{RunStop::Reason::kEnd}; }
 
 void cmd_reset(Engine& engine) { EngineReset(engine); }
 
 void cmd_definereset(Engine& engine) {
   StopAllSound(engine, true);
+  // The layers are initialised again at the next `game`.
+  FinalizeLayers(engine);
   engine.startup.restartRequested = true;
 }
 
 void cmd_game(Engine& engine) {
-  // The menu bar, the default font, a custom menu and layer plug-ins join in here as the
-  // host, text and plug-in subsystems arrive.
+  // The menu bar, the default font and a custom menu join in here as the host and text
+  // subsystems arrive.
   engine.startup.gameStarted = true;
+  InitializeLayers(engine);
 }
 
 }  // namespace korv

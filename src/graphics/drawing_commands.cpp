@@ -45,15 +45,54 @@ void CopyTopLeft(const Surface& from, Surface& to) {
 
 }  // namespace
 
-void DrawSpriteTransformed(Engine& engine, std::int32_t n, std::int32_t cell, std::int32_t alpha,
+bool DrawSpriteTransformed(Engine& engine, std::int32_t n, std::int32_t cell, std::int32_t alpha,
                            int x, int y, int scaleX, int scaleY, int angle) {
   Surface* s = SpriteSurface(engine, n);
-  if (s == nullptr) return;
+  if (s == nullptr) return false;
   SetCell(*s, cell);
   const std::int32_t kept = s->alpha;
   s->alpha = std::clamp(alpha, 0, 255);
   BlitSpriteTransformed(*s, engine.stage.displayFrame, x, y, scaleX, scaleY, angle);
   s->alpha = kept;
+  return true;
+}
+
+bool DrawSpriteAt(Engine& engine, std::int32_t n, std::int32_t cell, std::int32_t alpha, int x,
+                  int y) {
+  Surface* s = SpriteSurface(engine, n);
+  if (s == nullptr) return false;
+  SetCell(*s, cell);
+  s->alpha = std::clamp(alpha, 0, 255);
+  BlitSprite(*s, engine.stage.displayFrame, std::nullopt, x, y);
+  return true;
+}
+
+void ClearDisplayFrame(Engine& engine) {
+  std::vector<std::uint8_t>& pixels = engine.stage.displayFrame.pixels;
+  std::fill(pixels.begin(), pixels.end(), 0);
+}
+
+void FillDisplayFrame(Engine& engine, std::int32_t red, std::int32_t green, std::int32_t blue) {
+  Surface& frame = engine.stage.displayFrame;
+  if (!frame.HasPixels()) return;
+  const std::uint8_t bgr[3] = {std::uint8_t(blue), std::uint8_t(green), std::uint8_t(red)};
+  for (int y = 0; y < frame.height; ++y) {
+    std::uint8_t* p = frame.RowFromTop(y);
+    for (int x = 0; x < frame.width; ++x, p += 3) std::memcpy(p, bgr, 3);
+  }
+}
+
+void DrawBackground(Engine& engine) {
+  CopyTopLeft(engine.stage.background, engine.stage.displayFrame);
+}
+
+void DrawBackgroundTransformed(Engine& engine, int x, int y, int scaleX, int scaleY, int angle) {
+  Surface& background = engine.stage.background;
+  background.transparency = TransparencyMode::kCopy;
+  background.cellCount = 1;
+  background.cell = 0;
+  background.alpha = 255;
+  BlitSpriteTransformed(background, engine.stage.displayFrame, x, y, scaleX, scaleY, angle);
 }
 
 void DrawLinearMapped(Surface& source, Surface& target, int x, int y, std::int32_t alpha,
@@ -110,44 +149,26 @@ void DrawLinearMapped(Surface& source, Surface& target, int x, int y, std::int32
 
 void cmd_ofscpy(Engine& engine) { CopyTopLeft(engine.stage.shown, engine.stage.displayFrame); }
 
-void cmd_drawclear(Engine& engine) {
-  std::vector<std::uint8_t>& pixels = engine.stage.displayFrame.pixels;
-  std::fill(pixels.begin(), pixels.end(), 0);
-}
+void cmd_drawclear(Engine& engine) { ClearDisplayFrame(engine); }
 
 void cmd_drawfill(Engine& engine) {
   std::int32_t rgb[3];
   ReadArguments(engine, rgb);
-  Surface& frame = engine.stage.displayFrame;
-  if (!frame.HasPixels()) return;
-  const std::uint8_t bgr[3] = {std::uint8_t(rgb[2]), std::uint8_t(rgb[1]), std::uint8_t(rgb[0])};
-  for (int y = 0; y < frame.height; ++y) {
-    std::uint8_t* p = frame.RowFromTop(y);
-    for (int x = 0; x < frame.width; ++x, p += 3) std::memcpy(p, bgr, 3);
-  }
+  FillDisplayFrame(engine, rgb[0], rgb[1], rgb[2]);
 }
 
-void cmd_drawbg(Engine& engine) { CopyTopLeft(engine.stage.background, engine.stage.displayFrame); }
+void cmd_drawbg(Engine& engine) { DrawBackground(engine); }
 
 void cmd_drawbg2(Engine& engine) {
   std::int32_t v[5];
   ReadArguments(engine, v);
-  Surface& background = engine.stage.background;
-  background.transparency = TransparencyMode::kCopy;
-  background.cellCount = 1;
-  background.cell = 0;
-  background.alpha = 255;
-  BlitSpriteTransformed(background, engine.stage.displayFrame, v[0], v[1], v[2], v[3], v[4]);
+  DrawBackgroundTransformed(engine, v[0], v[1], v[2], v[3], v[4]);
 }
 
 void cmd_drawsp(Engine& engine) {
   std::int32_t v[5];
   ReadArguments(engine, v);
-  Surface* s = SpriteSurface(engine, v[0]);
-  if (s == nullptr) return;
-  SetCell(*s, v[1]);
-  s->alpha = std::clamp(v[2], 0, 255);
-  BlitSprite(*s, engine.stage.displayFrame, std::nullopt, v[3], v[4]);
+  DrawSpriteAt(engine, v[0], v[1], v[2], v[3], v[4]);
 }
 
 void cmd_drawsp2(Engine& engine) {

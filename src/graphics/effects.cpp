@@ -8,7 +8,9 @@
 #include "graphics/effect_transitions.h"
 #include "graphics/present.h"
 #include "graphics/stage.h"
+#include "korv_plugin.h"
 #include "plugin/plugin_cache.h"
+#include "plugin/plugin_call.h"
 #include "script/error.h"
 #include "script/readers.h"
 
@@ -21,13 +23,14 @@ void RunPluginTransition(Engine& engine, std::int32_t duration,
   const std::size_t slash = spec.find('/');
   const std::string library = spec.substr(0, slash);
   const std::string argument = slash == std::string::npos ? "" : spec.substr(slash + 1);
-  auto entry = reinterpret_cast<PluginEffectEntry>(
-      library.empty() ? nullptr : FindPluginEntry(engine, library, "Effect"));
+  auto entry = reinterpret_cast<KorvEffectEntry>(FindPluginEntry(engine, library, "Effect"));
   if (entry == nullptr) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadEffectLibrary);
   Stage& stage = engine.stage;
-  entry(stage.displayFrame.pixels.data(), stage.workFrame.pixels.data(), stage.displayFrame.width,
-        stage.displayFrame.height, stage.displayFrame.stride, r.left, r.top, r.right - 1,
-        r.bottom - 1, argument.c_str(), duration);  // inclusive for the plug-in
+  KorvDC display = FrameContext(stage.displayFrame), work = FrameContext(stage.workFrame);
+  CallPlugin(engine, [&] {
+    entry(&engine.platform.window, &display, &work, display.bits, work.bits, r.left, r.top, r.right,
+          r.bottom, argument.c_str(), duration);
+  });
 }
 
 }  // namespace

@@ -23,11 +23,4 @@ void RunEffect(Engine& engine, std::int32_t kind, std::int32_t duration,
 // and an optional image (the direct form). Composes the dirty rectangle and runs it.
 void EffectTail(Engine& engine);
 
-// The transition entry a plug-in library exports as "Effect": the two frames (24-bit,
-// bottom-up, same size and stride), the rectangle (inclusive), the argument and the
-// duration. It returns when its transition has finished.
-using PluginEffectEntry = int (*)(std::uint8_t* displayPixels, std::uint8_t* workPixels, int width,
-                                  int height, int stride, int left, int top, int right, int bottom,
-                                  const char* argument, int duration);
-
 }  // namespace korv

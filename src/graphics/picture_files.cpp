@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "graphics/surface.h"
+#include "korv_plugin.h"
 #include "platform/picture_decoders.h"
 #include "platform/pixel_buffer.h"
 #include "plugin/plugin_cache.h"
@@ -24,11 +25,6 @@ void Adopt(DecodedPicture& picture, Surface& surface) {
   surface.stride = picture.stride;
   surface.pixels = std::move(picture.pixels);
 }
-
-// The published image plug-in call; the plug-in hands back the information header with its
-// palette and the pixel rows in memory the engine frees with free().
-using GetPictureEntry = int (*)(const char* source, long length, unsigned int flag, void** info,
-                                void** pixels, void* progress, long userData);
 
 }  // namespace
 
@@ -95,7 +91,7 @@ PluginFound LoadWithImagePlugin(Engine& engine, std::string_view extension,
   for (const std::string& entry : engine.images.settings.plugins) {
     const std::size_t bar = entry.find('|');
     if (bar == std::string::npos || std::string_view(entry).substr(bar + 1) != extension) continue;
-    auto getPicture = reinterpret_cast<GetPictureEntry>(
+    auto getPicture = reinterpret_cast<KorvGetPictureEntry>(
         FindPluginEntry(engine, std::string_view(entry).substr(0, bar), "GetPicture"));
     if (getPicture == nullptr) return PluginFound::kFailed;
     void* info = nullptr;
@@ -104,7 +100,7 @@ PluginFound LoadWithImagePlugin(Engine& engine, std::string_view extension,
     const int result =
         file ? getPicture(path.c_str(), 0, 0, &info, &pixels, nullptr, 0)
              : getPicture(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<long>(bytes.size()), 1, &info, &pixels, nullptr, 0);
+                          static_cast<std::int32_t>(bytes.size()), 1, &info, &pixels, nullptr, 0);
     bool loaded = false;
     if (result == 0 && info != nullptr && pixels != nullptr) {
       // The header is what a bitmap file holds after its file header; rebuild one around it.

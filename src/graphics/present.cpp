@@ -38,7 +38,8 @@ void PresentDisplayFrame(Engine& engine, const Rect& area) {
 
 void RepaintWindow(Engine& engine) {
   const Surface& frame = engine.stage.displayFrame;
-  if (frame.width == 0) return;
+  // A command plug-in owns the window's picture while it runs.
+  if (frame.width == 0 || engine.plugins.windowHeld) return;
   PresentFrame(engine, frame, Rect{0, 0, frame.width, frame.height});
 }
 

@@ -13,7 +13,7 @@ struct Engine;
 void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area);
 // Shows a rectangle of the DisplayFrame.
 void PresentDisplayFrame(Engine& engine, const Rect& area);
-// Shows the whole DisplayFrame (nothing before the screen exists).
+// Shows the whole DisplayFrame (nothing before the screen exists, nor while exec_dll runs).
 void RepaintWindow(Engine& engine);
 
 }  // namespace korv

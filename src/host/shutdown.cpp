@@ -4,12 +4,19 @@
 #include "core/engine.h"
 #include "host/host.h"
 #include "persist/global_data.h"
+#include "plugin_api/layers.h"
 
 namespace korv {
 
 void ShutDownInOrder(Engine& engine) {
   Window& window = engine.platform.window;
   window.StopTimer(kHousekeepingTimer);
+  // The layer plug-ins first, while everything they may call back still stands; what they
+  // raise no longer matters.
+  try {
+    FinalizeLayers(engine);
+  } catch (...) {
+  }
 
   // A movie's player is released here once movies exist; then every channel stops without
   // fading, before the sound libraries it plays through and the device are let go.

@@ -46,7 +46,7 @@ void StoreClickValue(Engine& engine, int value) {
   SetAutoMode(engine, false);
   engine.waits.autoClick = false;
   engine.startup.quitRequested = true;
-  // Layer plug-ins are told here once they exist, and a playing movie is released.
+  // The layer plug-ins are finalised by the shut-down; a playing movie is released here.
   throw RunStop{RunStop::Reason::kWindowClosed};
 }
 

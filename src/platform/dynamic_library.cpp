@@ -14,10 +14,6 @@ void* FindDynamicSymbol(void* library, const char* name) {
   return library == nullptr ? nullptr : ::dlsym(library, name);
 }
 
-void CloseDynamicLibrary(void* library) {
-  if (library != nullptr) ::dlclose(library);
-}
-
 std::filesystem::path EnginePluginFolder() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "core/engine.h"
+#include "korv_plugin.h"
+#include "plugin/plugin_cache.h"
 #include "plugin/plugin_commands.h"
 #include "script/error.h"
 #include "script/readers.h"
@@ -23,6 +25,14 @@ void cmd_setlayer(Engine& engine) {
   definition.intervalMs = interval;
   definition.library = spec.substr(0, slash);
   definition.argument = slash == std::string::npos ? std::string() : spec.substr(slash + 1);
+  const auto entry = [&](const char* name) {
+    return FindPluginEntry(engine, definition.library, name);
+  };
+  definition.initialize = reinterpret_cast<KorvLayerInitializeEntry>(entry("Initialize"));
+  definition.finalize = reinterpret_cast<KorvLayerFinalizeEntry>(entry("Finalize"));
+  definition.timer = reinterpret_cast<KorvLayerTimerEntry>(entry("Timer"));
+  definition.draw = reinterpret_cast<KorvLayerDrawEntry>(entry("Draw"));
+  definition.message = reinterpret_cast<KorvLayerMessageEntry>(entry("Message"));
 }
 
 constexpr CommandEntry kTable[] = {

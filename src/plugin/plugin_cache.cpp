@@ -1,5 +1,9 @@
 #include "plugin/plugin_cache.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 #include "core/engine.h"
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
@@ -8,40 +12,72 @@
 
 namespace korv {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// Windows library names are found as shared objects of the same name.
-std::string SharedObjectName(std::string_view library) {
-  std::string name(library);
-  const std::size_t dot = name.find_last_of('.');
-  const std::size_t slash = name.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
-  return name + ".so";
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
 }
 
-void* LoadLibraryNamed(Engine& engine, std::string_view library) {
-  const std::string name = SharedObjectName(library);
-  if (const auto path = engine.platform.files.Find(name)) {
-    if (void* loaded = OpenDynamicLibrary(*path)) return loaded;
+// The file in the engine's own plug-in folder whose name equals `file` in any letter case.
+std::optional<fs::path> FindInEngineFolder(const std::string& file) {
+  std::error_code ec;
+  const fs::path folder = EnginePluginFolder();
+  const std::string wanted = Lowered(file);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (Lowered(it->path().filename().string()) != wanted) continue;
+    if (it->is_regular_file(ec)) return fs::absolute(it->path(), ec);
   }
-  const std::size_t slash = name.find_last_of("\\/");
-  const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (file.empty() || file == "." || file == "..") return nullptr;
-  return OpenDynamicLibrary(EnginePluginFolder() / file);
+  return std::nullopt;
 }
 
 }  // namespace
 
-PluginLibraryCache::~PluginLibraryCache() {
-  for (Slot& slot : slots) CloseDynamicLibrary(slot.library);
+std::vector<std::string> PluginFileCandidates(std::string_view library) {
+  const std::size_t slash = library.find_last_of("\\/");
+  const std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view folder = library.substr(0, fileStart);
+  const std::string_view file = library.substr(fileStart);
+  if (file.empty()) return {};
+  const std::size_t dot = file.find_last_of('.');
+  const std::string_view stem = dot == std::string_view::npos ? file : file.substr(0, dot);
+  std::vector<std::string> names{std::string(library)};
+  const std::string shared = std::string(folder) + std::string(stem) + ".so";
+  if (shared != names[0]) names.push_back(shared);
+  names.push_back(std::string(folder) + "lib" + std::string(stem) + ".so");
+  return names;
+}
+
+void* LoadPluginLibrary(Engine& engine, std::string_view library) {
+  const std::vector<std::string> names = PluginFileCandidates(library);
+  // The game's own copy first; a candidate that is no Linux library (a Windows ".dll" beside
+  // its ".so") gives way to the next.
+  for (const std::string& name : names) {
+    const auto path = engine.platform.files.Find(name);
+    if (!path) continue;
+    std::error_code ec;
+    if (void* loaded = OpenDynamicLibrary(fs::absolute(*path, ec))) return loaded;
+  }
+  for (const std::string& name : names) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const auto path =
+        FindInEngineFolder(slash == std::string::npos ? name : name.substr(slash + 1));
+    if (!path) continue;
+    if (void* loaded = OpenDynamicLibrary(*path)) return loaded;
+  }
+  return nullptr;
 }
 
 void* FindPluginEntry(Engine& engine, std::string_view library, const char* entry) {
+  if (library.empty()) return nullptr;
   for (PluginLibraryCache::Slot& slot : engine.plugins.libraries.slots) {
     if (slot.name.empty()) {
-      if (library.empty()) return nullptr;
       slot.name = std::string(library);
-      slot.library = LoadLibraryNamed(engine, library);
+      slot.library = LoadPluginLibrary(engine, library);
       return FindDynamicSymbol(slot.library, entry);
     }
     if (slot.name == library) return FindDynamicSymbol(slot.library, entry);
@@ -49,17 +85,11 @@ void* FindPluginEntry(Engine& engine, std::string_view library, const char* entr
   return nullptr;
 }
 
-}  // namespace korv
-
-namespace korv {
-
 void AddPluginSpecification(Engine& engine, std::vector<std::string>& list) {
   std::string entry = EvalString(engine);
   if (static_cast<int>(list.size()) >= kMaxPluginSpecifications)
     ReportScriptError(engine, Msg::kCaptionError, Msg::kTooManyPlugins);
-  for (char& c : entry)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  list.push_back(std::move(entry));
+  list.push_back(Lowered(entry));
 }
 
 }  // namespace korv

@@ -11,10 +11,18 @@ namespace korv {
 
 struct Engine;
 
-// The entry point `entry` of the library a script names ("foo.dll", "sub\foo.dll"): names are
-// compared byte for byte; the library is "foo.so" in the game folder, else in the engine's
-// plug-in folder. Nothing when it cannot be loaded, lacks the entry or all slots are taken.
+// The entry point `entry` of the library a script names ("snow.dll", "sub\x.spi"). Names are
+// compared byte for byte, so one library named in two letter cases loads twice; a name is
+// loaded once, and a failed load is remembered. Nothing when the library cannot be loaded,
+// lacks the entry or all 256 slots hold other names.
 void* FindPluginEntry(Engine& engine, std::string_view library, const char* entry);
+
+// The file names a script's library name may stand for, in the order they are tried: the
+// name as written, the same stem with ".so", then "lib" + stem + ".so" (the folder part kept).
+std::vector<std::string> PluginFileCandidates(std::string_view library);
+// Loads the first candidate found that loads: in the game folder, then in the engine's own
+// plug-in folder, letter case ignored in both, by absolute path. Nothing when none loads.
+void* LoadPluginLibrary(Engine& engine, std::string_view library);
 
 // Reads a plug-in name (a string expression) at the cursor and appends it lower-cased;
 // a 51st entry stops the script ("SPI设定太多。"). For the spi and arc lists.

@@ -17,7 +17,6 @@ constexpr CommandEntry kTable[] = {
     {"isfull", cmd_isfull},
     {"ispage", cmd_ispage},
     {"kinsoku", cmd_kinsoku},
-    {"layermessage", cmd_layermessage},
     {"linkcolor", cmd_linkcolor},
     {"locate", cmd_locate},
     {"mojitype", cmd_mojitype},

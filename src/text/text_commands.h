@@ -22,7 +22,6 @@ void cmd_indent(Engine&);
 void cmd_isfull(Engine&);
 void cmd_ispage(Engine&);
 void cmd_kinsoku(Engine&);
-void cmd_layermessage(Engine&);
 void cmd_linkcolor(Engine&);
 void cmd_locate(Engine&);
 void cmd_mojitype(Engine&);

@@ -262,14 +262,6 @@ void cmd_textmode(Engine& engine) {
 
 void cmd_erasetextwindow(Engine& engine) { engine.text.settings.eraseMode = EvalNumber(engine); }
 
-// No layer plug-in takes messages yet: every layer answers that it has none.
-void cmd_layermessage(Engine& engine) {
-  EvalNumber(engine);
-  ExpectComma(engine);
-  EvalString(engine);
-  ReportScriptError(engine, Msg::kCaptionError, Msg::kLayerWithoutMessage);
-}
-
 void cmd_getnextline(Engine& engine) {
   const int x = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetnextlineTarget);
   ExpectComma(engine);

@@ -82,22 +82,25 @@ TEST_F(Extract, ArchivePluginRoute) {
   const auto folder = nullPlatform().gameFolder();
   {
     std::ofstream source(folder / "arcplug.c");
-    source << R"(#include <stdio.h>
+    source << R"(#include <stdint.h>
+#include <stdio.h>
 #include <string.h>
-int GetFileInfo(const char* archive, long length, const char* name, unsigned flag, void* info) {
+int32_t GetFileInfo(const char* archive, int32_t length, const char* name, uint32_t flag,
+                    void* info) {
   (void)archive; (void)length; (void)flag;
   unsigned position = strcmp(name, "inside.txt") == 0 ? 42 : strcmp(name, "zero.txt") == 0 ? 0 : 7;
   if (strcmp(name, "absent.txt") == 0) return 1;
   memcpy((char*)info + 8, &position, 4);
   return 0;
 }
-int GetFile(const char* archive, long position, const char* dest, unsigned flag, void* p, long u) {
+int32_t GetFile(const char* archive, int32_t position, const char* dest, uint32_t flag, void* p,
+                int32_t u) {
   (void)archive; (void)flag; (void)p; (void)u;
   char path[4096];
   snprintf(path, sizeof path, "%sinside.txt", dest);
   FILE* f = fopen(path, "wb");
   if (!f) return 1;
-  fprintf(f, "from position %ld", position);
+  fprintf(f, "from position %d", (int)position);
   fclose(f);
   return 0;
 }

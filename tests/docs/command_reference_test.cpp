@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
+#include "plugin_api/plugin_api_commands.h"
 #include "text/text_commands.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +34,11 @@ struct Table {
 
 const std::vector<Table>& Tables() {
   static const std::vector<Table> tables = {
-      {"kCoreCommands", kCoreCommands},       {"kHostCommands", kHostCommands},
-      {"kArchiveCommands", kArchiveCommands}, {"kGraphicsCommands", kGraphicsCommands},
-      {"kAudioCommands", kAudioCommands},     {"kTextCommands", kTextCommands},
-      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands}};
+      {"kCoreCommands", kCoreCommands},          {"kHostCommands", kHostCommands},
+      {"kArchiveCommands", kArchiveCommands},    {"kGraphicsCommands", kGraphicsCommands},
+      {"kAudioCommands", kAudioCommands},        {"kTextCommands", kTextCommands},
+      {"kPersistCommands", kPersistCommands},    {"kPluginCommands", kPluginCommands},
+      {"kPluginApiCommands", kPluginApiCommands}};
   return tables;
 }
 
