@@ -129,8 +129,9 @@ int32_t KorvDoEvents(void) {
 void KorvGetFontType(char* faceName, int32_t* index) {
   Guarded([&](Engine& engine) {
     if (faceName == nullptr) return;
+    // The face `font` set last, which the next page takes.
     const std::string& face =
-        engine.text.faceName.empty() ? engine.text.fontSetting : engine.text.faceName;
+        engine.text.fontSetting.empty() ? engine.text.faceName : engine.text.fontSetting;
     const std::size_t n = std::min(face.size(), korv::kFaceNameBytes);
     std::memcpy(faceName, face.data(), n);
     faceName[n] = '\0';
