@@ -6,7 +6,11 @@ foreach(tool_source ${KORV_TOOL_SOURCES})
   install(TARGETS ${tool_name} RUNTIME DESTINATION bin)
 endforeach()
 # The engine looks for its own plug-ins in ../lib/korv/plugins beside the program.
-install(TARGETS oggdec LIBRARY DESTINATION lib/korv/plugins)
+install(TARGETS oggdec ${KORV_PLUGINS} LIBRARY DESTINATION lib/korv/plugins)
+# What plug-in authors build against: the header and its pkg-config file (relocatable).
+install(FILES include/korv_plugin.h DESTINATION include)
+configure_file(packaging/korv-plugin.pc.in ${CMAKE_BINARY_DIR}/korv-plugin.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/korv-plugin.pc DESTINATION share/pkgconfig)
 install(FILES packaging/korv.desktop DESTINATION share/applications)
 install(FILES packaging/korv-mime.xml DESTINATION share/mime/packages RENAME korv.xml)
 install(FILES packaging/korv.svg DESTINATION share/icons/hicolor/scalable/apps)
