@@ -4,7 +4,11 @@
  *   exec_dll "korvdate.dll/%H:%M"        ; any strftime format
  *   getret $1                            ; the text
  *   getret %1                            ; the date as a number: 20261219
+ *
+ * With SOURCE_DATE_EPOCH set (seconds since 1970), that moment is "now": recorded runs and
+ * tests then read the same date every day.
  */
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -16,7 +20,8 @@
 KORV_PLUGIN_ENTRY int32_t KorvPlugInMain(void* module, KorvWindow window, const char* argument,
                                          int32_t* returnNumber, char* returnText) {
   const char* format = argument != NULL && *argument ? argument : "%Y-%m-%d";
-  time_t now = time(NULL);
+  const char* fixed = getenv("SOURCE_DATE_EPOCH");
+  time_t now = fixed != NULL && *fixed ? (time_t)strtoll(fixed, NULL, 10) : time(NULL);
   struct tm local;
   (void)module, (void)window;
   if (localtime_r(&now, &local) == NULL) return 0;

@@ -41,6 +41,8 @@ std::vector<std::string> NamedFiles(const std::string& script) {
     if (!text.empty() && (text[0] == ':' || text[0] == '<'))
       text = text.substr(text.rfind(';') + 1);
     if (text.find('.') == std::string::npos || text.find(' ') != std::string::npos) continue;
+    // Plug-in libraries come with korv (plugins/), not with the game.
+    if (text.find('|') != std::string::npos || text.find(".dll") != std::string::npos) continue;
     for (char& c : text)
       if (c == '\\') c = '/';
     names.push_back(text);
@@ -76,9 +78,12 @@ TEST(DemoGame, StaysUnderTwoMegabytes) {
 
 // The whole tour played headless by tests/demo/tour/input.txt (every wait clicked, the last
 // choice of each selection taken): the transcript as stored, and the frames of chosen waits
-// (title, a coloured line, an effect's picture, a sprite, the last choice) as stored PNGs.
-// KORV_REFRESH_FRAMES=1 rewrites them on purpose.
+// (title, a coloured line, an effect's picture, a sprite, the plug-ins' snow and WebP leaf,
+// the last choice) as stored PNGs. KORV_REFRESH_FRAMES=1 rewrites them on purpose. The date
+// plug-in reads a fixed day.
 TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
+  ::setenv("SOURCE_DATE_EPOCH", "1766102400", 1);
+  ::setenv("TZ", "UTC", 1);
   const fs::path expected = fs::path(KORV_TEST_GAMES) / ".." / "demo" / "tour";
   const korv::test::GameFolder work;
   const fs::path game = work.path() / "game", frames = work.path() / "frames",
@@ -90,8 +95,8 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
                               game.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const bool refreshing = korv::test::RefreshingFrames();
-  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png",
-                                           "0046.png"};
+  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png",
+                                           "0028.png", "0048.png", "0053.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
     for (const std::string& name : chosen)

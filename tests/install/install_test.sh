@@ -22,12 +22,21 @@ DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr/local >/dev/null
 diff -u "$source/tests/install/expected-files.txt" "$tmp/files" || fail "installed files differ"
 
 cp -r "$source/demo" "$tmp/demo"
-LD_DEBUG=files "$tmp/root/usr/local/bin/korv" --headless --input "$source/tests/demo/tour/input.txt" \
+# The demo's date plug-in reads a fixed day.
+SOURCE_DATE_EPOCH=1766102400 TZ=UTC LD_DEBUG=files "$tmp/root/usr/local/bin/korv" --headless --input "$source/tests/demo/tour/input.txt" \
   --transcript "$tmp/tour.txt" "$tmp/demo" 2>"$tmp/loads.txt" || fail "the installed korv failed"
 diff -q "$source/tests/demo/tour/expect.transcript" "$tmp/tour.txt" >/dev/null ||
   fail "the installed korv played the demo differently"
 grep -q "file=$tmp/root/usr/local/lib/korv/plugins/oggdec.so" "$tmp/loads.txt" ||
   fail "the installed korv did not load its own Ogg module"
+for plugin in snow curtain korvdate webp; do
+  grep -q "file=$tmp/root/usr/local/lib/korv/plugins/$plugin.so" "$tmp/loads.txt" ||
+    fail "the installed korv did not load its $plugin plug-in"
+done
+[ -f "$tmp/root/usr/local/share/pkgconfig/korv-plugin.pc" ] &&
+  PKG_CONFIG_PATH="$tmp/root/usr/local/share/pkgconfig" pkg-config --cflags korv-plugin |
+  grep -q -- "-I$tmp/root/usr/local/share/pkgconfig/../../include" ||
+  fail "korv-plugin.pc does not give the header's folder"
 
 desktop-file-validate "$source/packaging/korv.desktop" || fail "the desktop entry is not valid"
 for page in "$source"/packaging/man/*.1; do
