@@ -67,6 +67,17 @@ TEST_F(Exports, FillClearAndBackground) {
   EXPECT_EQ(ColourAt(display(), 10, 10), kBlue);
 }
 
+// The window shows what KorvRefreshWindow presented; drawing after it, with a result of 0,
+// stays off the window.
+TEST_F(Exports, RefreshPresentsTheDisplayFrame) {
+  Run("refresh");
+  EXPECT_EQ(ColourAt(engine().stage.shown, 10, 10), kGreen);
+  EXPECT_EQ(ColourAt(display(), 10, 10), kRed);
+  EXPECT_FALSE(engine().plugins.windowHeld);
+  Run("fill 0 0 255");  // a result of 1: the window is repainted from the display frame
+  EXPECT_EQ(ColourAt(engine().stage.shown, 10, 10), kBlue);
+}
+
 TEST_F(Exports, SpritesDrawnIntoTheDisplayFrame) {
   Commands("lsp 5,\":c/3,0,0;cells.bmp\",0,0");
   Run("clear");
