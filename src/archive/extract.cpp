@@ -15,6 +15,7 @@
 #include "korv_plugin.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
+#include "plugin/plugin_call.h"
 #include "script/error.h"
 #include "script/messages.h"
 
@@ -105,15 +106,19 @@ std::optional<fs::path> FromPlugin(Engine& engine, std::string_view archive,
   const auto found = engine.platform.files.Find(archive);
   const std::string archivePath = found ? found->string() : std::string(archive);
   KorvFileInfo info{};
-  if (getInfo(archivePath.c_str(), 0, request.c_str(), kIgnoreCase, &info) != 0)
+  if (CallPlugin(engine, [&] {
+        return getInfo(archivePath.c_str(), 0, request.c_str(), kIgnoreCase, &info);
+      }) != 0)
     return std::nullopt;
   const std::uint32_t position = info.position;
   if (position == 0) return std::nullopt;
   auto getFile = reinterpret_cast<KorvGetFileEntry>(FindPluginEntry(engine, library, "GetFile"));
   if (getFile == nullptr) return std::nullopt;
   const std::string destination = folder.string() + "/";
-  if (getFile(archivePath.c_str(), static_cast<std::int32_t>(position), destination.c_str(), 0,
-              nullptr, 0) != 0)
+  if (CallPlugin(engine, [&] {
+        return getFile(archivePath.c_str(), static_cast<std::int32_t>(position),
+                       destination.c_str(), 0, nullptr, 0);
+      }) != 0)
     return std::nullopt;
   return folder / std::string(file);
 }

@@ -10,6 +10,7 @@
 #include "korv_plugin.h"
 #include "platform/files.h"
 #include "plugin/plugin_cache.h"
+#include "plugin/plugin_call.h"
 #include "script/error.h"
 #include "script/messages.h"
 
@@ -59,7 +60,7 @@ std::optional<LocatedSound> ConvertSound(Engine& engine, LocatedSound sound, std
     }
     const std::filesystem::path output = engine.platform.files.TempFolder() / outputName;
     const std::string source = sound.path.string();
-    expand(source.c_str(), source.c_str(), output.c_str());
+    CallPlugin(engine, [&] { return expand(source.c_str(), source.c_str(), output.c_str()); });
     DeleteTemporary(sound);
     return LocatedSound{output, true};
   }

@@ -9,6 +9,7 @@
 #include "platform/picture_decoders.h"
 #include "platform/pixel_buffer.h"
 #include "plugin/plugin_cache.h"
+#include "plugin/plugin_call.h"
 
 namespace korv {
 
@@ -97,10 +98,12 @@ PluginFound LoadWithImagePlugin(Engine& engine, std::string_view extension,
     void* info = nullptr;
     void* pixels = nullptr;
     const std::string path = file ? file->string() : std::string();
-    const int result =
-        file ? getPicture(path.c_str(), 0, 0, &info, &pixels, nullptr, 0)
-             : getPicture(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<std::int32_t>(bytes.size()), 1, &info, &pixels, nullptr, 0);
+    const int result = CallPlugin(engine, [&] {
+      return file ? getPicture(path.c_str(), 0, 0, &info, &pixels, nullptr, 0)
+                  : getPicture(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<std::int32_t>(bytes.size()), 1, &info, &pixels, nullptr,
+                               0);
+    });
     bool loaded = false;
     if (result == 0 && info != nullptr && pixels != nullptr) {
       // The header is what a bitmap file holds after its file header; rebuild one around it.

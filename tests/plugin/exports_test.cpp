@@ -1,5 +1,6 @@
 // The exports as the test plug-in (tests/plugin/korvtest.c) sees them: each command of its
 // KorvPlugInMain calls some and hands back what it read, through getret.
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,21 @@ TEST_F(Exports, ArchivedFiles) {
   EXPECT_EQ(number(), 1);
   EXPECT_EQ(found.substr(0, found.find(' ')), "arc.kpa");
   EXPECT_EQ(Run("kpa absent.txt"), " -1 -1");
+  EXPECT_EQ(number(), 0);
+}
+
+TEST_F(Exports, ArchivePathsOf260BytesOrMoreAreRefused) {
+  const std::string deep = std::string(150, 'd') + "/" + std::string(150, 'e');
+  const auto folder = nullPlatform().gameFolder() / deep;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "arc.kpa", std::ios::binary)
+      << BuildKpaArchive({PackedEntry{"a.txt", 0, "hello", 5}});
+  nullPlatform().files().Refresh();
+  Commands("kpadir \"" + std::string(150, 'd') + "\\" + std::string(150, 'e') + "\\\"");
+  Commands("kpa");
+  BuildArchiveIndex(engine());
+  ASSERT_TRUE(FindInArchive(engine(), "a.txt"));
+  EXPECT_EQ(Run("kpa a.txt"), " -1 -1");
   EXPECT_EQ(number(), 0);
 }
 
