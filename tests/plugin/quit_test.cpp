@@ -1,5 +1,7 @@
 // A quit the player confirms while a plug-in runs: KorvDoEvents answers nonzero, and the run
 // ends once the plug-in has returned.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/dispatch.h"
@@ -42,22 +44,32 @@ TEST(PluginQuit, DoEventsReturnsNonzeroAndTheQuitFollowsTheReturn) {
   Engine engine(platform);
   window.engine = &engine;
   CreateScreenSurfaces(engine);
-  ScriptBuffer& buffer = engine.script.buffer;
-  buffer.text = "exec_dll \"korvtest.dll/events 5\"";
-  buffer.length = static_cast<std::int32_t>(buffer.text.size());
-  buffer.fileEnd.fill(buffer.length);
-  engine.script.ForgetCompiledStatements();
+  const auto run = [&](const std::string& statement) {
+    ScriptBuffer& buffer = engine.script.buffer;
+    buffer.text = statement;
+    buffer.length = static_cast<std::int32_t>(buffer.text.size());
+    buffer.fileEnd.fill(buffer.length);
+    engine.script.cursor = 0;
+    engine.script.ForgetCompiledStatements();
+    DispatchAtCursor(engine);
+  };
+  run("setlayer 2,0,\"korvtest.dll/q\"");
+  run("game");
   bool stopped = false;
   try {
-    DispatchAtCursor(engine);
+    run("exec_dll \"korvtest.dll/events 5\"");
   } catch (const RunStop& stop) {
     stopped = stop.reason == RunStop::Reason::kWindowClosed;
   }
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(engine.startup.quitRequested);
-  EXPECT_EQ(TestPluginEvents(), "pumped 0;");  // the first pump already answered
+  EXPECT_EQ(TestPluginEvents(), "init q;pumped 0;");  // the first pump already answered
   EXPECT_EQ(engine.plugins.callDepth, 0);
   EXPECT_FALSE(engine.plugins.windowHeld);
+  // The end of the run finalises the layer, once however often it is asked.
+  ShutDownInOrder(engine);
+  ShutDownInOrder(engine);
+  EXPECT_EQ(TestPluginEvents(), "init q;pumped 0;final;");
   std::filesystem::remove_all(folder);
 }
 
