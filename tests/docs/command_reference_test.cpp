@@ -14,6 +14,7 @@
 
 #include "archive/archive_commands.h"
 #include "audio/audio_commands.h"
+#include "buttons/button_commands.h"
 #include "core/dispatch.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
@@ -36,7 +37,8 @@ const std::vector<Table>& Tables() {
       {"kCoreCommands", kCoreCommands},       {"kHostCommands", kHostCommands},
       {"kArchiveCommands", kArchiveCommands}, {"kGraphicsCommands", kGraphicsCommands},
       {"kAudioCommands", kAudioCommands},     {"kTextCommands", kTextCommands},
-      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands}};
+      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands},
+      {"kButtonCommands", kButtonCommands}};
   return tables;
 }
 
