@@ -242,7 +242,12 @@ void cmd_tbtnwait(Engine& engine) {
   engine.text.links.clear();
 }
 
-void cmd_textbtnstart(Engine& engine) { engine.text.linkNumberBase = EvalNumber(engine); }
+// A page without text buttons yet numbers its first one from here too.
+void cmd_textbtnstart(Engine& engine) {
+  MessageWindow& w = engine.text;
+  w.linkNumberBase = EvalNumber(engine);
+  if (w.links.empty()) w.nextLinkNumber = w.linkNumberBase;
+}
 void cmd_textbtnoff(Engine& engine) { engine.buttons.textButtonsOn = false; }
 
 bool SameLink(const TextLink& a, const TextLink& b) {
