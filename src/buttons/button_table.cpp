@@ -4,6 +4,7 @@
 
 #include "buttons/buttons.h"
 #include "core/engine.h"
+#include "graphics/stage.h"
 #include "graphics/surface.h"
 #include "script/error.h"
 #include "script/messages.h"
@@ -111,11 +112,46 @@ void LinkRects(const Engine& engine, const TextLink& link, Rect& first, Rect& se
   second = Rect{w.textLeft, bottom, link.endX + 1, bottom + w.pitchY};
 }
 
-ButtonHit HitTest(Engine& engine, int x, int y, bool withTextButtons) {
+void BuildButtonGrid(const Engine& engine, ButtonGrid& grid) {
+  constexpr int kBlock = ButtonGrid::kBlock;
+  grid.columns = (ScreenWidth(engine) + kBlock - 1) / kBlock;
+  grid.rows = (ScreenHeight(engine) + kBlock - 1) / kBlock;
+  grid.blocks.assign(static_cast<std::size_t>(std::max(grid.columns * grid.rows, 0)), {});
+  const std::vector<Button>& table = engine.buttons.table;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Button& b = table[i];
+    if (b.width <= 0 || b.height <= 0) continue;
+    const std::int64_t right = std::int64_t{b.x} + b.width - 1,
+                       bottom = std::int64_t{b.y} + b.height - 1;
+    const auto block = [](std::int64_t v, int count) {
+      return static_cast<int>(std::clamp<std::int64_t>(v < 0 ? -1 : v / kBlock, -1, count));
+    };
+    const int left = std::max(block(b.x, grid.columns), 0),
+              top = std::max(block(b.y, grid.rows), 0);
+    const int last = std::min(block(right, grid.columns), grid.columns - 1);
+    const int lastRow = std::min(block(bottom, grid.rows), grid.rows - 1);
+    for (int row = top; row <= lastRow; ++row)
+      for (int column = left; column <= last; ++column)
+        grid.blocks[static_cast<std::size_t>(row) * grid.columns + column].push_back(
+            static_cast<int>(i));
+  }
+}
+
+ButtonHit HitTest(Engine& engine, int x, int y, bool withTextButtons, const ButtonGrid* grid) {
   ButtonHit hit;
   const std::vector<Button>& table = engine.buttons.table;
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (EntryHit(engine, table[i], x, y)) hit.entry = static_cast<int>(i);
+  const bool onGrid = grid != nullptr && x >= 0 && y >= 0 &&
+                      x / ButtonGrid::kBlock < grid->columns && y / ButtonGrid::kBlock < grid->rows;
+  if (onGrid) {
+    const auto& entries =
+        grid->blocks[static_cast<std::size_t>(y / ButtonGrid::kBlock) * grid->columns +
+                     x / ButtonGrid::kBlock];
+    for (const int i : entries)
+      if (EntryHit(engine, table[i], x, y)) hit.entry = i;
+  } else {
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (EntryHit(engine, table[i], x, y)) hit.entry = static_cast<int>(i);
+  }
   if (!withTextButtons) return hit;
   const std::vector<TextLink>& links = engine.text.links;
   for (std::size_t i = 0; i < links.size(); ++i) {

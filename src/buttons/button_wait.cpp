@@ -99,6 +99,7 @@ class Loop {
     if (!stage.modeVelin)
       window_.PostEvent(WindowEvent{
           .type = EventType::kMouseMove, .x = engine_.host.mouseX, .y = engine_.host.mouseY});
+    BuildButtonGrid(engine_, grid_);
     start_ = clock_.NowMs();
     skipAtStart_ = waits_.skipMode;
     autoAtStart_ = waits_.autoMode;
@@ -136,7 +137,7 @@ class Loop {
       if (handled && event == EventType::kCharacter) IgnoreKeyClicks();
       if (handled && event == EventType::kMouseMove) {
         if (const auto left = AreaLeft()) return *left;
-        Hover(HitTest(engine_, engine_.host.mouseX, engine_.host.mouseY, withText_));
+        Hover(HitTest(engine_, engine_.host.mouseX, engine_.host.mouseY, withText_, &grid_));
         // Headless, each pointer move is one input line with the frame it leads to.
         playerWait.Set(false);
         playerWait.Set(!EndsByItself());
@@ -271,7 +272,8 @@ class Loop {
         settings_.buttonDown ? window_.IsKeyDown(key::kLeftButton) : waits_.leftClick;
     if (!clicked) return std::nullopt;
     waits_.leftClick = false;
-    const ButtonHit hit = HitTest(engine_, engine_.host.mouseX, engine_.host.mouseY, withText_);
+    const ButtonHit hit =
+        HitTest(engine_, engine_.host.mouseX, engine_.host.mouseY, withText_, &grid_);
     if (HasCustomSelection(engine_) && !selectMode_) NewPage(engine_);
     if (hit.link >= 0) engine_.buttons.clicked = ClickedLink{true, engine_.text.links[hit.link]};
     StoreElapsed();
@@ -288,6 +290,7 @@ class Loop {
   bool skipAtStart_ = false, autoAtStart_ = false;
   bool enterSeenUp_ = false;
   ButtonHit hovered_;
+  ButtonGrid grid_;
 };
 
 // F10 belongs to the wait while the function keys have codes.

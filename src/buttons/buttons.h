@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "buttons/buttons_state.h"
 
@@ -29,7 +30,17 @@ struct ButtonHit {
   bool Any() const { return entry >= 0 || link >= 0; }
   bool operator==(const ButtonHit&) const = default;
 };
-ButtonHit HitTest(Engine& engine, int x, int y, bool withTextButtons);
+// Which table entries may lie under each 32 × 32 block of the screen, so a pointer move
+// tests a few entries, not the whole table. Built when a wait begins (the table cannot change
+// inside it).
+struct ButtonGrid {
+  static constexpr int kBlock = 32;
+  int columns = 0, rows = 0;
+  std::vector<std::vector<int>> blocks;  // entry indices in table order
+};
+void BuildButtonGrid(const Engine& engine, ButtonGrid& grid);
+ButtonHit HitTest(Engine& engine, int x, int y, bool withTextButtons,
+                  const ButtonGrid* grid = nullptr);
 // The id of what was hit (0 for nothing).
 std::int32_t HitId(const Engine& engine, const ButtonHit& hit);
 
