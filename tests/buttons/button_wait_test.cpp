@@ -90,6 +90,25 @@ click
   EXPECT_EQ(run.pictures[12].At(205, 105), kBlue);
 }
 
+TEST(ButtonWait, AnAreaButtonShowsOnlyThePartOfItsSourceInsideThePicture) {
+  GameFolder folder;
+  WritePictures(folder);
+  // The picture is 100 × 50: button 1's source runs 20 pixels past its right edge, button 2's
+  // lies wholly outside it.
+  folder.WriteText("0.txt", Game("", R"(btndef "pic.bmp"
+btn 1,10,10,40,20,80,0
+btn 2,70,10,40,20,-500,900
+btnwait2 %1
+btnwait2 %2)"));
+  const WaitRun run = RunWithInjections(folder, "move 15 15\nclick\nmove 75 15\nclick\n");
+  EXPECT_EQ(run.num[1], 1);
+  EXPECT_EQ(run.num[2], 2);
+  ASSERT_EQ(run.pictures.size(), 6u);
+  EXPECT_EQ(run.pictures[2].At(15, 15), kGreen);  // source column 85 is green
+  EXPECT_EQ(run.pictures[2].At(45, 15), kGrey);   // column 115 is outside: nothing drawn
+  EXPECT_EQ(run.pictures[5].At(75, 15), kGrey);
+}
+
 struct CodeCase {
   const char* name;
   const char* define;  // definition-block settings
