@@ -100,6 +100,20 @@ bool SpritePixelTransparent(const SpriteSlot& slot, int x, int y) {
 
 void LinkRects(const Engine& engine, const TextLink& link, Rect& first, Rect& second) {
   const MessageWindow& w = engine.text;
+  if (w.verticalNow) {
+    // A column from the first character down, going on at the top of the next column to the
+    // left; the link's characters are its length.
+    const int cells = static_cast<int>(link.text.size() / 2);
+    const int columnEnd = w.textTop + w.pitchY * w.lines;
+    const int firstEnd = static_cast<int>(std::min<std::int64_t>(
+        std::int64_t{link.startY} + std::int64_t{cells} * w.pitchY, columnEnd));
+    first = Rect{link.startX, link.startY, link.startX + w.pitchX, firstEnd};
+    const int rest = w.pitchY > 0 ? cells - (firstEnd - link.startY) / w.pitchY : 0;
+    second = rest > 0
+                 ? Rect{link.startX - w.pitchX, w.textTop, link.startX, w.textTop + rest * w.pitchY}
+                 : Rect{};
+    return;
+  }
   const int bottom = link.startY + w.pitchY;
   if (link.endX >= link.startX) {
     first = Rect{link.startX, link.startY, link.endX + 1, bottom};

@@ -172,6 +172,7 @@ void ShowDirty(Engine& engine) {
 
 void DrawLink(Engine& engine, const TextLink& link, bool highlighted) {
   const MessageWindow& w = engine.text;
+  if (w.verticalNow) return;  // the string drawer writes across only; the link keeps its look
   const std::int32_t colour = w.settings.linkColours[highlighted ? 1 : 0];
   Rect first, second;
   LinkRects(engine, link, first, second);

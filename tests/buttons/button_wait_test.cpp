@@ -179,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "move 20 20\nkey Escape\nclick\n", 2},
         CodeCase{"DownStepsToTheNextButton", "", "", "move 20 20\nkey Down\nclick\n", 2},
         CodeCase{"UpWrapsToTheLastButton", "", "", "move 300 200\nkey Up\nclick\n", 2},
+        CodeCase{"DownSkipsADeletedButton", "", "delbtn 2", "move 20 20\nkey Down\nclick\n", 1},
+        CodeCase{"DownSkipsAMaskedButton", "", "maskbtn 1", "move 300 200\nkey Down\nclick\n", 2},
         CodeCase{"SkipChanged", "", "getskipoff", "key n\n", -60}),
     [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
@@ -216,6 +218,20 @@ btnwait2 %3)"));
   const GameResult check = RunGameIn(folder, "move 30 20\nclick\nmove 110 20\nclick\nclick\n");
   EXPECT_EQ(check.str[1], "丁戊");
   EXPECT_EQ(check.str[2], "");
+}
+
+TEST(ButtonWait, VerticalTextButtonsAreHitDownTheirColumn) {
+  GameFolder folder;
+  WritePictures(folder);
+  // Vertical text: the first column is the rightmost, x 21 + 26 × 22 = 593 … 618 of a
+  // 640 × 480 screen; <乙丙> covers rows 1 and 2 (y 44 … 99).
+  folder.WriteText("0.txt",
+                   "*define\ngame\n*start\ntateyoko 1\nbtndef \"\"\n甲<乙丙>\n"
+                   "textbtnwait %1\ntextbtnwait %2\nend\n");
+  const WaitRun run = RunWithInjections(folder, "move 600 90\nclick\nmove 600 110\nclick\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.num[1], 1);
+  EXPECT_EQ(run.num[2], 0);
 }
 
 TEST(ButtonWait, BtnwaitEmptiesTheTableAfterAPositiveResultOnly) {
