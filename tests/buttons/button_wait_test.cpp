@@ -220,6 +220,35 @@ btnwait2 %3)"));
   EXPECT_EQ(check.str[2], "");
 }
 
+// Pixels of exactly that colour in the rectangle.
+int CountColour(const HeldPicture& p, int left, int top, int right, int bottom, Rgb colour) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += p.At(x, y) == colour;
+  return count;
+}
+
+TEST(ButtonWait, ErasetextbtnRedrawsTheClickedLinkOnlyWhileItsPageIsShown) {
+  constexpr Rgb kNormal{0xFF, 0xFF, 0x00}, kLit{0x88, 0xFF, 0xFF};
+  struct Case {
+    const char* between;  // what comes between the button wait and the click wait
+    int lit, normal;      // whether the link shows in that colour at the click wait
+  };
+  // The wait ends with the link lit; erasetextbtn draws it plainly, but not on a new page.
+  for (const Case& c :
+       {Case{"", 1, 0}, Case{"erasetextbtn\n", 0, 1}, Case{"\\\nerasetextbtn\n", 0, 0}}) {
+    GameFolder folder;
+    WritePictures(folder);
+    folder.WriteText("0.txt", GameWithStart(std::string("btndef \"\"\n<甲乙>\ntextbtnwait %1\n") +
+                                            c.between + "click"));
+    const WaitRun run = RunWithInjections(folder, "move 30 20\nclick\nclick\nclick\n");
+    ASSERT_EQ(run.num[1], 1) << c.between;
+    const HeldPicture& last = run.pictures.back();
+    EXPECT_EQ(CountColour(last, 21, 16, 73, 44, kLit) > 0, c.lit != 0) << c.between;
+    EXPECT_EQ(CountColour(last, 21, 16, 73, 44, kNormal) > 0, c.normal != 0) << c.between;
+  }
+}
+
 TEST(ButtonWait, VerticalTextButtonsAreHitDownTheirColumn) {
   GameFolder folder;
   WritePictures(folder);
