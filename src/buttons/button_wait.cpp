@@ -2,7 +2,9 @@
 // hover display, keyboard navigation and the negative codes of keys, wheel and timeout.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "buttons/buttons.h"
 #include "core/engine.h"

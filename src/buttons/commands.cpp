@@ -2,12 +2,14 @@
 // the button waits.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "buttons/button_commands.h"
 #include "buttons/buttons.h"
 #include "core/engine.h"
 #include "graphics/image_loader.h"
 #include "graphics/surface.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "script/variables.h"

@@ -2,6 +2,8 @@
 // look every button gets as a wait begins.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "buttons/buttons.h"
 #include "core/engine.h"
