@@ -85,12 +85,13 @@ class Loop {
         clock_(engine.platform.clock),
         settings_(engine.buttons.wait),
         textOnly_(textMode && !selectMode),
-        selectMode_(selectMode),
-        withText_(engine.buttons.textButtonsOn) {}
+        selectMode_(selectMode) {}
 
   std::int32_t Run(bool textMode) {
     const StageSettings& stage = engine_.stage.settings;
     if (!stage.btnNoWindowErase && !textMode && !selectMode_) HideMessageWindow(engine_);
+    // Text buttons stand in the message window: with the window taken away there are none.
+    withText_ = engine_.buttons.textButtonsOn && engine_.text.visible;
     if (!textOnly_) SetSkipMode(engine_, false);
     window_.DiscardPendingEvents(EventType::kLeftUp);
     window_.DiscardPendingEvents(EventType::kRightUp);
@@ -287,7 +288,8 @@ class Loop {
   Window& window_;
   Clock& clock_;
   const ButtonWaitSettings& settings_;
-  const bool textOnly_, selectMode_, withText_;
+  const bool textOnly_, selectMode_;
+  bool withText_ = false;
   std::uint32_t start_ = 0, lastKeyMove_ = 0;
   bool skipAtStart_ = false, autoAtStart_ = false;
   bool enterSeenUp_ = false;

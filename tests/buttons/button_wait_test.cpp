@@ -220,6 +220,17 @@ btnwait2 %3)"));
   EXPECT_EQ(check.str[2], "");
 }
 
+TEST(ButtonWait, TextButtonsAreGoneWhileTheWaitTakesTheWindowAway) {
+  GameFolder folder;
+  WritePictures(folder);
+  folder.WriteText("0.txt", Game("", "btndef \"\"\n<甲乙>\nbtnwait2 %1"));
+  const WaitRun hidden = RunWithInjections(folder, "move 30 20\nclick\n");
+  EXPECT_EQ(hidden.num[1], 0);
+  folder.WriteText("0.txt", Game("btnnowindowerase", "btndef \"\"\n<甲乙>\nbtnwait2 %1"));
+  const WaitRun kept = RunWithInjections(folder, "move 30 20\nclick\n");
+  EXPECT_EQ(kept.num[1], 1);
+}
+
 // Pixels of exactly that colour in the rectangle.
 int CountColour(const HeldPicture& p, int left, int top, int right, int bottom, Rgb colour) {
   int count = 0;
