@@ -3,6 +3,7 @@
 // return codes with the settings that enable them, and a reset or a close inside a wait.
 #include <gtest/gtest.h>
 
+#include "audio/audio_fixture.h"
 #include "graphics/picture_fixtures.h"
 #include "host/host.h"
 #include "support/game_run.h"
@@ -195,6 +196,27 @@ TEST(ButtonWait, TheTimeoutAndAClickSetTheElapsedTimeAndKeysLeaveIt) {
   EXPECT_EQ(run.num[2], 3000);
   EXPECT_EQ(run.num[3], -21);
   EXPECT_EQ(run.num[4], 3000);
+}
+
+TEST(ButtonWait, Btntime2WaitsForTheVoiceAsWell) {
+  struct Case {
+    const char* timeout;
+    int atLeast, below;  // the wait's length in ms
+  };
+  for (const Case& c : {Case{"btntime 200", 200, 400}, Case{"btntime2 200", 1000, 1300}}) {
+    GameFolder folder;
+    WritePictures(folder);
+    folder.WriteBytes("voice.wav", MakeLevelWav(1000, 1000));
+    folder.WriteText("0.txt",
+                     Game("", std::string("btndef \"\"\ndwave 0,\"voice.wav\"\n") + c.timeout +
+                                  "\nresettimer\nbtnwait2 %1\ngettimer %2\n"
+                                  "getbtntimer %3"));
+    const WaitRun run = RunWithInjections(folder, "sleep 3000\nclick\n");
+    EXPECT_EQ(run.num[1], -2) << c.timeout;
+    EXPECT_GE(run.num[2], c.atLeast) << c.timeout;
+    EXPECT_LT(run.num[2], c.below) << c.timeout;
+    EXPECT_EQ(run.num[3], 200) << c.timeout;
+  }
 }
 
 TEST(ButtonWait, TextButtonsAreHitOverTheirLinksWhileEnabled) {
