@@ -76,8 +76,8 @@ TEST(DemoGame, StaysUnderTwoMegabytes) {
 
 // The whole tour played headless by tests/demo/tour/input.txt (every wait clicked, the last
 // choice of each selection taken): the transcript as stored, and the frames of chosen waits
-// (the title's buttons, a coloured line, an effect's picture, a sprite, the last choice) as stored PNGs.
-// KORV_REFRESH_FRAMES=1 rewrites them on purpose.
+// (the title's buttons, a coloured line, an effect's picture, a sprite, the last choice) as stored
+// PNGs. KORV_REFRESH_FRAMES=1 rewrites them on purpose.
 TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
   const fs::path expected = fs::path(KORV_TEST_GAMES) / ".." / "demo" / "tour";
   const korv::test::GameFolder work;
