@@ -6,6 +6,7 @@
 #include "archive/archive_commands.h"
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
+#include "buttons/button_commands.h"
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
@@ -27,8 +28,8 @@ class CommandMap {
  public:
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {
-        kCoreCommands, kHostCommands,    kArchiveCommands, kGraphicsCommands, kAudioCommands,
-        kTextCommands, kPersistCommands, kPluginCommands,  kPluginApiCommands};
+        kCoreCommands, kHostCommands,    kArchiveCommands, kGraphicsCommands,  kAudioCommands,
+        kTextCommands, kPersistCommands, kPluginCommands,  kPluginApiCommands, kButtonCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

@@ -10,6 +10,7 @@
 
 #include "archive/archive_state.h"
 #include "audio/audio_state.h"
+#include "buttons/buttons_state.h"
 #include "core/core_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
@@ -45,6 +46,7 @@ struct Engine {
   MessageWindow text;
   Glyphs glyphs;
   Waits waits;
+  Buttons buttons;
   PageLog log;
   Persist persist;
   Channels sound;

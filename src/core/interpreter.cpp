@@ -279,6 +279,8 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
       EngineReset(engine);
       engine.waits.resetPending = false;
     }
+    // A load inside the last statement's wait has been carried out by now.
+    engine.waits.loadDone = false;
     ServiceTraps(engine);
     MarkRead(engine);
     if (RunStatement(engine, loop)) return;

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
+#include "buttons/buttons.h"
 #include "core/csv_file.h"
 #include "core/engine.h"
 #include "core/interpreter.h"
@@ -145,7 +146,9 @@ void EngineReset(Engine& engine) {
   ResetMessageWindow(engine);
   ResetStage(engine);
   ResetWaits(engine);
+  ResetButtons(engine);
   ResetPageLog(engine);
+  engine.waits.resetAfterWait = engine.waits.loadDone = engine.waits.waitInterrupted = false;
   engine.persist.savePointOn = true;
   engine.host.settings.rightClickOn = true;
 

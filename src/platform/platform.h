@@ -34,6 +34,7 @@ struct Rect {
 // Key codes the engine tests. The values are the classic PC virtual-key numbers because
 // scripts can observe them.
 namespace key {
+inline constexpr int kLeftButton = 0x01, kRightButton = 0x02;  // the mouse buttons' state
 inline constexpr int kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
                      kAlt = 0x12, kEscape = 0x1B, kSpace = 0x20, kPageUp = 0x21, kPageDown = 0x22,
                      kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27,
@@ -90,8 +91,11 @@ class Window {
   virtual void DiscardPendingEvents(EventType type) = 0;
   // Queues an event for a later pump (menu commands posted by the engine).
   virtual void PostEvent(const WindowEvent& event) = 0;
-  // Whether the key is held now (only while the game window has the focus).
+  // Whether the key or mouse button is held now (only while the game window has the focus;
+  // losing it lets go of everything).
   virtual bool IsKeyDown(int keyCode) = 0;
+  // Puts the pointer at a point of the game screen, where the desktop allows it.
+  virtual void WarpPointer(int /*x*/, int /*y*/) {}
   virtual void StartTimer(int id, int intervalMs) = 0;
   virtual void StopTimer(int id) = 0;
   // The engine starts or stops waiting for the player (click, page, button wait, choice,

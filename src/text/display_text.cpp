@@ -343,8 +343,9 @@ bool Wait(TextLine& line, int kind) {
   Waits& waits = line.engine.waits;
   MessageWindow& w = line.w;
   waits.cursorKind = kind;
-  waits.cursorX = w.cursorAbsolute ? w.cursorOffsetX : line.x + w.cursorOffsetX;
-  waits.cursorY = w.cursorAbsolute ? w.cursorOffsetY : line.y + w.cursorOffsetY;
+  const int c = kind == 2 ? 1 : 0;
+  waits.cursorX = w.cursorAbsolute[c] ? w.cursorOffsetX[c] : line.x + w.cursorOffsetX[c];
+  waits.cursorY = w.cursorAbsolute[c] ? w.cursorOffsetY[c] : line.y + w.cursorOffsetY[c];
   w.lastWaitWasPage = kind == 2;
   return WaitAtMarker(line.engine);
 }

@@ -71,7 +71,7 @@ class LookbackScreen {
     ShowPage(true);
     PlayerWaitScope playerWait(engine_);
     for (;;) {
-      if (waits.resetPending) {
+      if (WaitMustEnd(engine_)) {
         w_.lookbackActive = false;
         HideSprites(false);
         return 0;

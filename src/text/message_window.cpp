@@ -133,6 +133,8 @@ void ResetMessageWindow(Engine& engine) {
   w.winX2 = ScreenWidth(engine);
   w.winY2 = ScreenHeight(engine);
   w.column = w.line = 0;
+  w.cursorOffsetX = w.cursorOffsetY = {};
+  w.cursorAbsolute = {};
   w.verticalNow = w.verticalRequested = false;
   w.visible = w.drawInComposition = w.textHidden = false;
   w.textMode = 1;

@@ -100,7 +100,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
   std::uint32_t lastKeyMove = clock.NowMs() - kKeyRepeatMs;
   window.BeginPlayerWait();
   for (;;) {
-    if (engine.waits.resetPending) break;
+    if (WaitMustEnd(engine)) break;
     const bool handled = window.PumpOneMessage(PumpSleep::kFiveMs);
     const auto event = static_cast<EventType>(engine.host.lastEvent);
     const bool up = window.IsKeyDown(key::kUp), down = window.IsKeyDown(key::kDown);
@@ -108,8 +108,8 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
       const int count = static_cast<int>(texts.size());
       const int next =
           hovered < 0 ? (up ? count - 1 : 0) : (hovered + (up ? count - 1 : 1)) % count;
-      engine.host.mouseX = w.textLeft + layout.column * w.pitchX + 1;
-      engine.host.mouseY = w.textTop + layout.firstLine[next] * w.pitchY;
+      MovePointer(engine, w.textLeft + layout.column * w.pitchX + 1,
+                  w.textTop + layout.firstLine[next] * w.pitchY);
       hover(next);
       lastKeyMove = clock.NowMs();
     } else if (!up && !down) {

@@ -53,6 +53,9 @@ void cmd_textspeed(Engine&);
 void cmd_textspeeddefault(Engine&);
 
 // Waits, skip and automatic modes, timers
+void cmd_setcursor(Engine&);
+void cmd_abssetcursor(Engine&);
+void cmd_getcursorpos(Engine&);
 void cmd_autoclick(Engine&);
 void cmd_automode(Engine&);
 void cmd_automode_time(Engine&);

@@ -113,9 +113,10 @@ struct MessageWindow {
   int lastLineCells = 0;
   int mojiType = 0;              // text style of DrawTextAt and the text pictures
   bool lastWaitWasPage = false;  // ispage
-  // Where the wait cursor stands relative to the text position (setcursor); absolute when set.
-  int cursorOffsetX = 0, cursorOffsetY = 0;
-  bool cursorAbsolute = false;
+  // Where each wait cursor (0 click, 1 page) stands: relative to the text position
+  // (setcursor), or at a screen position (abssetcursor).
+  std::array<int, 2> cursorOffsetX{}, cursorOffsetY{};
+  std::array<bool, 2> cursorAbsolute{};
   bool clickPageMode = false;   // the menu's click-page mode: only page waits stop
   bool speedMenuItem = false;   // the menu bar holds the text-speed item
   bool lookbackActive = false;  // the lookback shows its pages: the composition omits text

@@ -26,7 +26,7 @@ void TimedWaitQuiet(Engine& engine, std::int32_t ms, bool cutShort) {
   const std::uint32_t end = clock.NowMs() + static_cast<std::uint32_t>(ms > 0 ? ms : 0);
   bool enterWasDown = false;
   for (;;) {
-    if (waits.resetPending) return;
+    if (WaitMustEnd(engine)) return;
     if (window.PumpOneMessage(PumpSleep::kTwoMs)) {
       // The click stays set for a trap to see.
       if (cutShort && engine.host.lastEvent == static_cast<int>(EventType::kLeftUp)) return;
@@ -49,6 +49,14 @@ bool SkipKeyHeld(Engine& engine) {
 void WaitForKeyRelease(Engine& engine, int keyCode) {
   Window& window = engine.platform.window;
   while (window.IsKeyDown(keyCode)) window.PumpOneMessage(PumpSleep::kFiveMs);
+}
+
+void MovePointer(Engine& engine, int x, int y) {
+  Window& window = engine.platform.window;
+  window.WarpPointer(x, y);
+  engine.host.mouseX = x;
+  engine.host.mouseY = y;
+  window.PostEvent(WindowEvent{.type = EventType::kMouseMove, .x = x, .y = y});
 }
 
 void SetSkipMode(Engine& engine, bool on) {

@@ -3,6 +3,9 @@
 
 #include "core/engine.h"
 #include "graphics/animation.h"
+#include "graphics/image_loader.h"
+#include "graphics/surface.h"
+#include "script/error.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "script/variables.h"
@@ -53,7 +56,7 @@ void cmd_lrclick(Engine& engine) {
   engine.platform.transcript.Record("wait", "click");
   PlayerWaitScope playerWait(engine);
   for (;;) {
-    if (waits.resetPending) return;
+    if (WaitMustEnd(engine)) return;
     if (window.PumpOneMessage(PumpSleep::kFiveMs)) {
       const int event = engine.host.lastEvent;
       if (event == static_cast<int>(EventType::kLeftUp) ||
@@ -80,6 +83,45 @@ void cmd_clickpos(Engine& engine) {
     engine.waits.resetAfterWait = false;
     engine.waits.resetPending = true;
   }
+}
+
+namespace {
+
+void SetCursor(Engine& engine, bool absolute) {
+  const std::int32_t n = EvalNumber(engine);
+  ExpectComma(engine);
+  const std::string tag = EvalString(engine);
+  ExpectComma(engine);
+  const std::int32_t x = EvalNumber(engine);
+  ExpectComma(engine);
+  const std::int32_t y = EvalNumber(engine);
+  if (n != 0 && n != 1) ReportScriptError(engine, Msg::kCaptionError, Msg::kBadCursorNumber);
+  Surface& cursor = engine.waits.cursors[n];
+  // A picture that cannot be shown leaves that wait without a cursor.
+  if (!LoadTaggedImage(engine, cursor, tag) || cursor.VisibleCellWidth() <= 0) EmptySurface(cursor);
+  MessageWindow& w = engine.text;
+  w.cursorOffsetX[n] = x;
+  w.cursorOffsetY[n] = y;
+  w.cursorAbsolute[n] = absolute;
+}
+
+}  // namespace
+
+void cmd_setcursor(Engine& engine) { SetCursor(engine, false); }
+void cmd_abssetcursor(Engine& engine) { SetCursor(engine, true); }
+
+// The pixels of the next cell: where setcursor's offsets start from.
+void cmd_getcursorpos(Engine& engine) {
+  const int x = NumTarget(engine, Msg::kBadGetcurposTarget);
+  ExpectComma(engine);
+  const int y = NumTarget(engine, Msg::kBadGetcurposTarget);
+  const MessageWindow& w = engine.text;
+  const auto at = [](int origin, std::int64_t index, int pitch) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(origin + index * pitch, INT32_MIN, INT32_MAX));
+  };
+  Store(engine, x, at(w.textLeft, w.column, w.pitchX));
+  Store(engine, y, at(w.textTop, w.line, w.pitchY));
 }
 
 void cmd_clickclear(Engine& engine) { engine.host.clickX = engine.host.clickY = -1; }
@@ -110,7 +152,7 @@ void cmd_waittimer(Engine& engine) {
   const std::uint32_t now = clock.NowMs();
   engine.platform.transcript.Record(
       "wait", "timed " + std::to_string(TimeReached(now, due) ? 0 : due - now));
-  while (!TimeReached(clock.NowMs(), due) && !engine.waits.resetPending) {
+  while (!TimeReached(clock.NowMs(), due) && !WaitMustEnd(engine)) {
     engine.platform.window.PumpOneMessage(PumpSleep::kTwoMs);
     AnimationTick(engine);
   }
@@ -140,7 +182,7 @@ void cmd_spwait(Engine& engine) {
   const std::int64_t limit = (std::int64_t{s.cellCount} + 2) * (*longest + 1) * 2 + 100;
   auto step = [&] {
     TimedWaitQuiet(engine, 1, false);
-    return !engine.waits.resetPending && std::int64_t{clock.NowMs() - start} < limit;
+    return !WaitMustEnd(engine) && std::int64_t{clock.NowMs() - start} < limit;
   };
   const AnimationMode mode = s.animMode;
   if (mode != AnimationMode::kOnce)

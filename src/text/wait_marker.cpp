@@ -30,8 +30,21 @@ bool VoiceMusicPlaying(Engine& engine) {
   return sound.mixer.Voice(Mixer::kMusicVoice).running;
 }
 
-// The automatic mode's end: the voice has finished and the time has passed.
-bool AutoEndReached(Engine& engine, std::uint32_t start) {
+void PlayWaitSound(Engine& engine, int kind) {
+  if (engine.waits.skipMode) return;
+  const TextSettings& settings = engine.text.settings;
+  const std::string& name = kind == 2 ? settings.pageVoice : settings.clickVoice;
+  if (!name.empty()) PlaySystemSound(engine, name, false);
+}
+
+}  // namespace
+
+bool VoiceStillPlaying(Engine& engine) {
+  if (engine.sound.musicIsVoice) return VoiceMusicPlaying(engine);
+  return IsWavePlaying(engine) || IsChannelPlaying(engine, 0);
+}
+
+bool AutoModeEndReached(Engine& engine, std::uint32_t start) {
   const Waits& waits = engine.waits;
   const std::int64_t time = waits.autoModeTime >= 0
                                 ? std::int64_t{waits.autoModeTime}
@@ -47,15 +60,6 @@ bool AutoEndReached(Engine& engine, std::uint32_t start) {
   if (!due) return false;
   return !IsChannelPlaying(engine, 0);
 }
-
-void PlayWaitSound(Engine& engine, int kind) {
-  if (engine.waits.skipMode) return;
-  const TextSettings& settings = engine.text.settings;
-  const std::string& name = kind == 2 ? settings.pageVoice : settings.clickVoice;
-  if (!name.empty()) PlaySystemSound(engine, name, false);
-}
-
-}  // namespace
 
 bool WaitAtMarker(Engine& engine) {
   Waits& waits = engine.waits;
@@ -76,7 +80,7 @@ bool WaitAtMarker(Engine& engine) {
   Surface* cursor = WaitCursorOf(engine, kind);
   if (cursor != nullptr) SaveCursorBackground(engine, *cursor);
   const std::uint32_t start = clock.NowMs();
-  if (waits.resetPending) return true;
+  if (WaitMustEnd(engine)) return true;
 
   engine.platform.transcript.Record("wait", kind == 2 ? "page" : "click");
   // On the window before the player's turn begins, so a headless frame shows it too.
@@ -89,7 +93,7 @@ bool WaitAtMarker(Engine& engine) {
       saved = true;
       SavePersistentData(engine);
     }
-    if (waits.autoMode && AutoEndReached(engine, start)) break;
+    if (waits.autoMode && AutoModeEndReached(engine, start)) break;
     if (waits.autoClick && elapsed >= static_cast<std::uint32_t>(waits.autoClickTime)) break;
 
     const bool handled = window.PumpOneMessage(PumpSleep::kFiveMs);
@@ -120,7 +124,7 @@ bool WaitAtMarker(Engine& engine) {
     }
     AnimationTick(engine);
     if (cursor != nullptr) AnimateWaitCursor(engine, *cursor);
-    if (waits.resetPending) return true;
+    if (WaitMustEnd(engine)) return true;
   }
   PlayWaitSound(engine, kind);
   if (cursor != nullptr) RestoreCursorBackground(engine);

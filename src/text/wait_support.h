@@ -31,11 +31,22 @@ class PlayerWaitScope {
   bool waiting_ = false;
 };
 
+// A reset, a load or a quit is pending: every wait ends at once.
+inline bool WaitMustEnd(const Engine& engine) {
+  const Waits& waits = engine.waits;
+  return waits.resetPending || waits.resetAfterWait || waits.loadDone;
+}
+
 // TimedWait without its transcript record (the steps of a longer wait).
 void TimedWaitQuiet(Engine& engine, std::int32_t ms, bool cutShort);
 
 // Handles events every 5 ms until the key is no longer held.
 void WaitForKeyRelease(Engine& engine, int keyCode);
+
+// Moves the pointer to a point of the game screen: the real pointer where the desktop lets
+// it be warped, and always the engine's own record of it, with a pointer move posted so the
+// next hit test sees it.
+void MovePointer(Engine& engine, int x, int y);
 
 // now ≥ due on the wrapping millisecond clock.
 inline bool TimeReached(std::uint32_t now, std::uint32_t due) { return now - due < 0x80000000u; }

@@ -19,6 +19,12 @@ bool WaitAtMarker(Engine& engine);
 // Waits ms milliseconds; with cutShort the player may end it early.
 void TimedWait(Engine& engine, std::int32_t ms, bool cutShort);
 
+// The automatic mode's end of a wait begun at start: the voice has finished and the time
+// has passed (a voice played as music is stopped once it has ended).
+bool AutoModeEndReached(Engine& engine, std::uint32_t start);
+// The voice test of the automatic mode: the wave, sound channel 0, or music played as a voice.
+bool VoiceStillPlaying(Engine& engine);
+
 // The skip key: Ctrl (with Alt under ctrlalt) held while the game window has the focus.
 bool SkipKeyHeld(Engine& engine);
 

@@ -78,9 +78,9 @@ TEST(DemoGame, StaysUnderTwoMegabytes) {
 
 // The whole tour played headless by tests/demo/tour/input.txt (every wait clicked, the last
 // choice of each selection taken): the transcript as stored, and the frames of chosen waits
-// (title, a coloured line, an effect's picture, a sprite, the plug-ins' snow and WebP leaf,
-// the last choice) as stored PNGs. KORV_REFRESH_FRAMES=1 rewrites them on purpose. The date
-// plug-in reads a fixed day.
+// (the title's buttons, a coloured line, an effect's picture, a sprite, the plug-ins' snow and
+// WebP leaf, the last choice) as stored PNGs. KORV_REFRESH_FRAMES=1 rewrites them on purpose.
+// The date plug-in reads a fixed day.
 TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
   ::setenv("SOURCE_DATE_EPOCH", "1766102400", 1);
   ::setenv("TZ", "UTC", 1);
@@ -95,8 +95,9 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
                               game.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const bool refreshing = korv::test::RefreshingFrames();
-  const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png",
-                                           "0028.png", "0048.png", "0053.png"};
+  // The title (its start button pointed at) takes three frames.
+  const std::vector<std::string> chosen = {"0003.png", "0012.png", "0018.png",
+                                           "0030.png", "0050.png", "0055.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
     for (const std::string& name : chosen)
@@ -121,13 +122,16 @@ TEST(DemoGame, SeeingTheCharactersAgainShowsTheGuideOnce) {
   const fs::path game = work.path() / "game", frames = work.path() / "frames",
                  input = work.path() / "input.txt";
   fs::copy(kDemo, game, fs::copy_options::recursive);
-  // The tour's clicks up to the night's choice, then its second item; the input ends at the
-  // first wait after it.
+  // The tour's title button and clicks up to the night's choice, then its second item; the
+  // input ends at the first wait after it.
   std::istringstream tour(
       ReadFile(fs::path(KORV_TEST_GAMES) / ".." / "demo" / "tour" / "input.txt"));
   std::string clicks;
-  for (std::string line; std::getline(tour, line) && line.rfind("move", 0) != 0;)
+  int moves = 0;
+  for (std::string line; std::getline(tour, line);) {
+    if (line.rfind("move", 0) == 0 && ++moves == 2) break;
     clicks += line + "\n";
+  }
   std::ofstream(input) << clicks << "move 60 500\nclick\n";
   const std::string command = std::string(KORV_BINARY) + " --headless --input '" + input.string() +
                               "' --frames '" + frames.string() + "' '" + game.string() +

@@ -14,6 +14,7 @@
 
 #include "archive/archive_commands.h"
 #include "audio/audio_commands.h"
+#include "buttons/button_commands.h"
 #include "core/dispatch.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
@@ -34,11 +35,11 @@ struct Table {
 
 const std::vector<Table>& Tables() {
   static const std::vector<Table> tables = {
-      {"kCoreCommands", kCoreCommands},          {"kHostCommands", kHostCommands},
-      {"kArchiveCommands", kArchiveCommands},    {"kGraphicsCommands", kGraphicsCommands},
-      {"kAudioCommands", kAudioCommands},        {"kTextCommands", kTextCommands},
-      {"kPersistCommands", kPersistCommands},    {"kPluginCommands", kPluginCommands},
-      {"kPluginApiCommands", kPluginApiCommands}};
+      {"kCoreCommands", kCoreCommands},           {"kHostCommands", kHostCommands},
+      {"kArchiveCommands", kArchiveCommands},     {"kGraphicsCommands", kGraphicsCommands},
+      {"kAudioCommands", kAudioCommands},         {"kTextCommands", kTextCommands},
+      {"kPersistCommands", kPersistCommands},     {"kPluginCommands", kPluginCommands},
+      {"kPluginApiCommands", kPluginApiCommands}, {"kButtonCommands", kButtonCommands}};
   return tables;
 }
 

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kClicks = 2;        // the title, then the first line of the first page
+// The title's start button (it covers the middle of the picture), then the first line of the
+// first page.
+constexpr int kClicks = 2;
 constexpr int kCursorLimit = 48;  // the wait cursor's cell is smaller than this
 
 std::string ReadFile(const fs::path& path) {
@@ -82,7 +84,7 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
   fs::copy(demo, headlessGame, fs::copy_options::recursive);
   fs::create_directories(out);
 
-  std::string clicks;
+  std::string clicks = "move 400 300\n";
   for (int i = 0; i < kClicks; ++i) clicks += "click\n";
   std::ofstream(work.path() / "input.txt") << clicks;
   const std::string headless = std::string(KORV_BINARY) + " --headless --input '" +
@@ -101,9 +103,12 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
 
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d.png", kClicks + 1);
-  const Rgb frame = ReadFrame(frames / name), photo = ReadPpm(out / "photo.ppm");
+  // The last frame: the wait the window was photographed in.
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(frames)) written.push_back(entry.path());
+  ASSERT_FALSE(written.empty());
+  const fs::path name = *std::max_element(written.begin(), written.end());
+  const Rgb frame = ReadFrame(name), photo = ReadPpm(out / "photo.ppm");
   ASSERT_GT(frame.width, 0) << name;
   ASSERT_EQ(photo.width, frame.width);
   ASSERT_EQ(photo.height, frame.height);

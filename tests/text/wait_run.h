@@ -60,6 +60,7 @@ class InjectingWindow : public Window {
   void DiscardPendingEvents(EventType t) override { backend_.DiscardPendingEvents(t); }
   void PostEvent(const WindowEvent& e) override { backend_.PostEvent(e); }
   bool IsKeyDown(int k) override { return backend_.IsKeyDown(k); }
+  void WarpPointer(int x, int y) override { backend_.WarpPointer(x, y); }
   void StartTimer(int id, int ms) override { backend_.StartTimer(id, ms); }
   void StopTimer(int id) override { backend_.StopTimer(id); }
   void BeginPlayerWait() override {

@@ -147,7 +147,12 @@ void PlaceMenuBar(State& s, bool overPicture) {
 }  // namespace
 
 bool GtkBackend::Available() {
-  static const bool available = gtk_init_check(nullptr, nullptr);
+  // The X11 backend (XWayland under Wayland) lets the engine warp the pointer and place its
+  // window; a desktop without it still gets whatever backend it has.
+  static const bool available = [] {
+    if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11,*");
+    return gtk_init_check(nullptr, nullptr);
+  }();
   return available;
 }
 
@@ -296,6 +301,27 @@ void GtkBackend::PostEvent(const WindowEvent& event) { state_->queue.push_back(e
 bool GtkBackend::IsKeyDown(int keyCode) {
   DispatchPending();
   return state_->focused && state_->keysDown.count(keyCode) != 0;
+}
+
+void GtkBackend::WarpPointer(int x, int y) {
+  State& s = *state_;
+  if (!s.area || !s.focused) return;
+  GdkWindow* own = gtk_widget_get_window(s.area);
+  if (!own) return;
+  const PicturePlacement placed = s.Placement();
+  int areaX = x, areaY = y;
+  if (placed.width > 0 && placed.height > 0 && s.width > 0 && s.height > 0) {
+    // The middle of the game pixel, so the way back lands on the same pixel.
+    areaX = placed.x + static_cast<int>((2LL * x + 1) * placed.width / (2LL * s.width));
+    areaY = placed.y + static_cast<int>((2LL * y + 1) * placed.height / (2LL * s.height));
+  }
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(own, &originX, &originY);
+  GdkDisplay* display = gtk_widget_get_display(s.area);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  gdk_device_warp(pointer, gtk_widget_get_screen(s.area), originX + areaX, originY + areaY);
 }
 
 void GtkBackend::StartTimer(int id, int intervalMs) {

@@ -48,6 +48,7 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   void DiscardPendingEvents(EventType type) override;
   void PostEvent(const WindowEvent& event) override;
   bool IsKeyDown(int keyCode) override;
+  void WarpPointer(int x, int y) override;
   void StartTimer(int id, int intervalMs) override;
   void StopTimer(int id) override;
   void BeginPlayerWait() override;

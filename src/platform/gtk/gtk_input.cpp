@@ -46,15 +46,27 @@ namespace {
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* state = static_cast<State*>(data);
   if (event->type != GDK_BUTTON_PRESS) return TRUE;  // GTK's extra double-click events
-  if (event->button == 1) state->PushAt(EventType::kLeftDown, event->x, event->y);
-  if (event->button == 3) state->PushAt(EventType::kRightDown, event->x, event->y);
+  if (event->button == 1) {
+    state->keysDown.insert(key::kLeftButton);
+    state->PushAt(EventType::kLeftDown, event->x, event->y);
+  }
+  if (event->button == 3) {
+    state->keysDown.insert(key::kRightButton);
+    state->PushAt(EventType::kRightDown, event->x, event->y);
+  }
   return TRUE;
 }
 
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* state = static_cast<State*>(data);
-  if (event->button == 1) state->PushAt(EventType::kLeftUp, event->x, event->y);
-  if (event->button == 3) state->PushAt(EventType::kRightUp, event->x, event->y);
+  if (event->button == 1) {
+    state->keysDown.erase(key::kLeftButton);
+    state->PushAt(EventType::kLeftUp, event->x, event->y);
+  }
+  if (event->button == 3) {
+    state->keysDown.erase(key::kRightButton);
+    state->PushAt(EventType::kRightUp, event->x, event->y);
+  }
   return TRUE;
 }
 

@@ -137,8 +137,15 @@ void HeadlessBackend::FeedInput() {
 
 // A key event that leaves the queue, however it leaves, changes what is held.
 void HeadlessBackend::UpdateKeyState(const WindowEvent& event) {
-  if (event.type == EventType::kKeyDown) keysDown_.insert(event.key);
-  if (event.type == EventType::kKeyUp) keysDown_.erase(event.key);
+  switch (event.type) {
+    case EventType::kKeyDown: keysDown_.insert(event.key); break;
+    case EventType::kKeyUp: keysDown_.erase(event.key); break;
+    case EventType::kLeftDown: keysDown_.insert(key::kLeftButton); break;
+    case EventType::kLeftUp: keysDown_.erase(key::kLeftButton); break;
+    case EventType::kRightDown: keysDown_.insert(key::kRightButton); break;
+    case EventType::kRightUp: keysDown_.erase(key::kRightButton); break;
+    default: break;
+  }
 }
 
 void HeadlessBackend::Deliver(const WindowEvent& event) {
@@ -195,6 +202,12 @@ void HeadlessBackend::DiscardPendingEvents(EventType type) {
 void HeadlessBackend::PostEvent(const WindowEvent& event) { queue_.push_back(event); }
 
 bool HeadlessBackend::IsKeyDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
+
+// There is no real pointer: the next input lines start from where the engine put it.
+void HeadlessBackend::WarpPointer(int x, int y) {
+  pointerX_ = x;
+  pointerY_ = y;
+}
 
 void HeadlessBackend::StartTimer(int id, int intervalMs) {
   int interval = std::max(intervalMs, 1);

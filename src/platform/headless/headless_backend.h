@@ -54,6 +54,7 @@ class HeadlessBackend final : public Window,
   void DiscardPendingEvents(EventType type) override;
   void PostEvent(const WindowEvent& event) override;
   bool IsKeyDown(int keyCode) override;
+  void WarpPointer(int x, int y) override;
   void StartTimer(int id, int intervalMs) override;
   void StopTimer(int id) override;
   void BeginPlayerWait() override;

@@ -1,0 +1,70 @@
+// The pointer warp in a real window on Xvfb: movemousecursor puts the desktop's pointer on
+// the game's button, and a click there without moving (xdotool) ends the button wait with
+// that button.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/game_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// "X=12" lines, and xwininfo's "Absolute upper-left X:  12" lines.
+int Field(const std::string& text, const std::string& name) {
+  const std::size_t at = text.find(name);
+  if (at == std::string::npos) return -1;
+  return std::atoi(text.c_str() + at + name.size());
+}
+
+TEST(PointerWindow, MovemousecursorPutsThePointerOnTheButtonThatTheNextClickHits) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+  const korv::test::GameFolder work;
+  const fs::path game = work.path() / "game", out = work.path() / "out";
+  fs::create_directories(game);
+  fs::create_directories(out);
+  std::ofstream(game / "0.txt") << "*define\ngame\n*start\nbtndef \"\"\n"
+                                   "btn 7,300,200,40,40,0,0\nwait 2000\n"
+                                   "movemousecursor 320,220\nbtnwait2 %1\n"
+                                   "itoa $1,%1\ncaption \"button \"+$1\n*idle\nwait 1000\n"
+                                   "goto *idle\n";
+  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "pointer_window.sh";
+  const std::string command =
+      "cd '" + work.path().string() +
+      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
+      "' >'" + (out / "driver.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_FALSE(fs::exists(out / "failure"))
+      << ReadFile(out / "failure") << ReadFile(out / "stderr");
+  EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
+  EXPECT_EQ(ReadFile(out / "caption"), "button 7\n");
+  // Where the pointer stood, against the client area's corner (which holds the picture).
+  const std::string pointer = ReadFile(out / "pointer"), window = ReadFile(out / "window");
+  const int left = Field(window, "Absolute upper-left X:"),
+            top = Field(window, "Absolute upper-left Y:");
+  const int height = Field(window, "Height:");
+  EXPECT_EQ(Field(pointer, "X=") - left, 320) << pointer << window;
+  // The picture is the bottom of the client area (a menu bar may stand above it).
+  EXPECT_EQ(Field(pointer, "Y=") - (top + height - 480), 220) << pointer << window;
+}
+
+}  // namespace
