@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
+#include "saves/saves_commands.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/messages.h"
@@ -26,8 +27,8 @@ class CommandMap {
  public:
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {
-        kCoreCommands,  kHostCommands, kArchiveCommands, kGraphicsCommands,
-        kAudioCommands, kTextCommands, kPersistCommands, kPluginCommands};
+        kCoreCommands, kHostCommands,    kArchiveCommands, kGraphicsCommands, kAudioCommands,
+        kTextCommands, kPersistCommands, kPluginCommands,  kSavesCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

@@ -20,6 +20,7 @@
 #include "persist/global_data.h"
 #include "persist/persist_commands.h"
 #include "platform/files.h"
+#include "saves/saves.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/script_loader.h"
@@ -75,6 +76,7 @@ void RunPass(Engine& engine) {
   LoadEnvironmentFolder(engine);
   engine.vars.ClearLimits();
   engine.vars.arrays.clear();
+  engine.vars.arrayOrder.clear();
   engine.waits.readOnlySkip = true;
   engine.waits.leftClick = engine.waits.rightClick = false;
   engine.waits.resetPending = engine.waits.resetAfterWait = false;
@@ -147,6 +149,7 @@ void EngineReset(Engine& engine) {
   ResetWaits(engine);
   ResetPageLog(engine);
   engine.persist.savePointOn = true;
+  engine.saves.hookHoldsSavePoint = false;
   engine.host.settings.rightClickOn = true;
 
   engine.traps.clickLabel.clear();
@@ -169,6 +172,7 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
   try {
     Initialise(*engine);
   } catch (const ScriptError& error) {
+    SaveAfterError(*engine);
     platform.dialogs.ShowScriptError(error.report);
     status = 1;
   } catch (const RunStop& stop) {
