@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
+#include "saves/saves_commands.h"
 #include "text/text_commands.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,8 @@ const std::vector<Table>& Tables() {
       {"kCoreCommands", kCoreCommands},       {"kHostCommands", kHostCommands},
       {"kArchiveCommands", kArchiveCommands}, {"kGraphicsCommands", kGraphicsCommands},
       {"kAudioCommands", kAudioCommands},     {"kTextCommands", kTextCommands},
-      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands}};
+      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands},
+      {"kSavesCommands", kSavesCommands}};
   return tables;
 }
 
