@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "graphics/graphics_state.h"
@@ -30,7 +32,8 @@ struct SaveSlots {
   // The pre-text hook holds save points until its line has been shown, so that the
   // routine's statements at the page start are not taken as the save point.
   bool hookHoldsSavePoint = false;
-  bool errorSaving = false;  // a fault while saving after an error does not save again
+  std::set<std::string> cleanedSlots;  // slot files whose stale temporaries were removed
+  bool errorSaving = false;            // a fault while saving after an error does not save again
 };
 
 }  // namespace korv

@@ -37,6 +37,11 @@ bool WriteSaveSlot(Engine& engine, std::int32_t n, std::optional<std::string_vie
   GameFiles& files = engine.platform.files;
   const std::string name = SlotFileName(engine, n, "dat");
   files.MakeFolderFor(name);
+  if (engine.saves.cleanedSlots.insert(name).second) {
+    // What a save killed halfway left behind.
+    const std::filesystem::path target = files.PathForWrite(name);
+    GameFiles::RemoveStaleTemporaries(target.parent_path(), {target.filename().native()});
+  }
   // Never in place: until the rename the old slot stays whole.
   if (!files.WriteAtomically(name, bytes)) return false;
   result = 0;
