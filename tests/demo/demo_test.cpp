@@ -91,7 +91,7 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const bool refreshing = korv::test::RefreshingFrames();
   const std::vector<std::string> chosen = {"0001.png", "0010.png", "0016.png", "0028.png",
-                                           "0046.png"};
+                                           "0049.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
     for (const std::string& name : chosen)
