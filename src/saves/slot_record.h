@@ -32,8 +32,9 @@
 namespace korv {
 
 inline constexpr int kSlotFieldCount = 89;
-// The longest string a slot file may hold; a longer one is damage.
-inline constexpr std::size_t kSlotStringLimit = 65536;
+// The longest string a slot file may hold (far more than a string variable holds); a
+// longer one is damage.
+inline constexpr std::size_t kSlotStringLimit = std::size_t{1} << 20;
 
 // "format flag", "bold text", … by field number 1 … 89.
 std::string_view SlotFieldName(int field);

@@ -13,40 +13,72 @@
 namespace korv {
 namespace {
 
+// Writes at a raw cursor. Room for every integer of the snapshot is made once, before the
+// fields; a string makes room for itself on top of that, so integers never check.
 class SnapshotWriter {
  public:
-  explicit SnapshotWriter(SaveSnapshot& snapshot) : s_(snapshot) {}
+  SnapshotWriter(SaveSnapshot& s, std::size_t from, std::size_t intBytes)
+      : s_(s), reserve_(intBytes) {
+    Grow(from, 0);
+  }
 
   void Int(std::int32_t value) {
-    std::uint8_t* p = Room(4);
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &value, 4);
+      std::memcpy(p_, &value, 4);
     } else {
       const auto v = static_cast<std::uint32_t>(value);
-      p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16),
-      p[3] = std::uint8_t(v >> 24);
+      p_[0] = std::uint8_t(v), p_[1] = std::uint8_t(v >> 8), p_[2] = std::uint8_t(v >> 16),
+      p_[3] = std::uint8_t(v >> 24);
     }
+    p_ += 4;
   }
   void Flag(bool value) { Int(value ? 1 : 0); }
   void Str(std::string_view text) {
-    std::uint8_t* p = Room(text.size() + 1);
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());
-    p[text.size()] = 0;
+    if (static_cast<std::size_t>(end_ - p_) < text.size() + 1 + reserve_)
+      Grow(static_cast<std::size_t>(p_ - s_.bytes.data()), text.size() + 1);
+    if (!text.empty()) std::memcpy(p_, text.data(), text.size());
+    p_[text.size()] = 0;
+    p_ += text.size() + 1;
   }
+  void Bytes(const std::uint8_t* bytes, std::size_t n) {  // counted in the integers' room
+    std::memcpy(p_, bytes, n);
+    p_ += n;
+  }
+  std::size_t Written() const { return static_cast<std::size_t>(p_ - s_.bytes.data()); }
 
  private:
   // The buffer grows (and keeps its size) when a snapshot needs more than it has.
-  std::uint8_t* Room(std::size_t n) {
+  void Grow(std::size_t used, std::size_t n) {
     std::vector<std::uint8_t>& bytes = s_.bytes;
-    if (s_.length + n > bytes.size())
-      bytes.resize(std::max({bytes.size() * 2, s_.length + n, kSnapshotStartCapacity}));
-    std::uint8_t* p = bytes.data() + s_.length;
-    s_.length += n;
-    return p;
+    if (used + n + reserve_ > bytes.size())
+      bytes.resize(std::max({bytes.size() * 2, used + n + reserve_, kSnapshotStartCapacity}));
+    p_ = bytes.data() + used;
+    end_ = bytes.data() + bytes.size();
   }
 
   SaveSnapshot& s_;
+  std::size_t reserve_;
+  std::uint8_t* p_ = nullptr;
+  std::uint8_t* end_ = nullptr;
 };
+
+// At most the bytes of the snapshot's integers (and of the fixed records written as bytes).
+std::size_t IntegerBytes(const Engine& engine) {
+  std::size_t ints = 200 + 5 * kSpriteCount + 7 * kOverlayCount + 6 * kOverlayCount +
+                     static_cast<std::size_t>(engine.calls.count) + kVariableCount;
+  for (const auto& [number, array] : engine.vars.arrays) ints += array.elements.size();
+  return 4 * ints + kSpriteCount;
+}
+
+// An empty sprite slot's record, as ResetStage leaves it: no tag, 0, 0, hidden, cell 0, no
+// alpha. Most of the thousand are this.
+constexpr std::uint8_t kEmptySprite[21] = {0, 0, 0, 0, 0, 0, 0,    0,    0,    0,   0,
+                                           0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
+bool IsEmptySprite(const SpriteSlot& slot) {
+  return slot.tag.empty() && slot.x == 0 && slot.y == 0 && !slot.visible &&
+         slot.surface.cell == 0 && slot.surface.alpha == -1;
+}
 
 std::string_view CursorTag(const Surface& cursor, int which) {
   return cursor.tag == kDefaultCursorTags[which] ? std::string_view() : cursor.tag;
@@ -97,6 +129,10 @@ void WriteStage(const Engine& engine, SnapshotWriter& out) {
   for (const StandingCharacter& c : stage.characters) out.Int(c.surface.cell);
   for (const StandingCharacter& c : stage.characters) out.Int(c.surface.alpha);
   for (const SpriteSlot& slot : stage.sprites) {
+    if (IsEmptySprite(slot)) {
+      out.Bytes(kEmptySprite, sizeof kEmptySprite);
+      continue;
+    }
     out.Str(slot.tag == kTextSpriteTag ? std::string_view() : std::string_view(slot.tag));
     out.Int(slot.x);
     out.Int(slot.y);
@@ -139,7 +175,15 @@ void WriteFiltersAndSound(const Engine& engine, SnapshotWriter& out) {
 }
 
 void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
+  // An overlay not in use is x −1 and zeros, as the reset leaves it.
+  constexpr std::uint8_t kUnusedBar[28] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  constexpr std::uint8_t kUnusedNumber[24] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   for (const BarOverlay& b : engine.stage.bars) {
+    if (b.x == -1 && b.value == 0 && b.y == 0 && b.width == 0 && b.height == 0 && b.maximum == 0 &&
+        b.colour == 0) {
+      out.Bytes(kUnusedBar, sizeof kUnusedBar);
+      continue;
+    }
     out.Int(b.value);
     out.Int(b.x);
     out.Int(b.y);
@@ -149,6 +193,11 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
     out.Int(b.colour);
   }
   for (const NumberOverlay& n : engine.stage.numbers) {
+    if (n.x == -1 && n.value == 0 && n.y == 0 && n.charWidth == 0 && n.charHeight == 0 &&
+        n.colour == 0) {
+      out.Bytes(kUnusedNumber, sizeof kUnusedNumber);
+      continue;
+    }
     out.Int(n.value);
     out.Int(n.x);
     out.Int(n.y);
@@ -182,15 +231,15 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
 
 void TakeSnapshot(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
-  snapshot.length = 0;
   snapshot.position = engine.script.cursor;
   snapshot.tailAppended = false;
-  SnapshotWriter out(snapshot);
+  SnapshotWriter out(snapshot, 0, IntegerBytes(engine));
   WriteTextWindow(engine, out);
   WriteStage(engine, out);
   WriteScriptState(engine, out);
   WriteFiltersAndSound(engine, out);
   WriteOverlaysAndRest(engine, out);
+  snapshot.length = out.Written();
   // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
   snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
   if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
@@ -199,9 +248,9 @@ void TakeSnapshot(Engine& engine) {
 void AppendSnapshotTail(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
   if (snapshot.tailAppended) return;
-  SnapshotWriter out(snapshot);
   const PageLog& log = engine.log;
   const std::size_t pages = log.pages.size();
+  SnapshotWriter out(snapshot, snapshot.length, 4 * 3);
   out.Int(static_cast<std::int32_t>(pages));
   // The newest page goes with the newest tag.
   const std::size_t tags = log.tags.size();
@@ -214,6 +263,7 @@ void AppendSnapshotTail(Engine& engine) {
   const ScriptPosition position = ScriptPositionOf(engine.script.buffer, snapshot.position);
   out.Int(position.line);
   out.Int(position.colons);
+  snapshot.length = out.Written();
   snapshot.tailAppended = true;
 }
 

@@ -12,6 +12,7 @@
 #include "saves/slot_record.h"
 #include "saves/snapshot.h"
 #include "support/game_run.h"
+#include "support/script_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -226,7 +227,7 @@ std::vector<DamageCase> DamageCases() {
       {"NegativeLine", Fixture({.line = -1})},
       {"MoreColonsThanTheLine", Fixture({.colons = 3})},
       {"GarbageAfterTheEnd", whole + "xyz"},
-      {"AStringWithoutItsEnd", whole.substr(0, 60) + std::string(70000, 'a')},
+      {"AStringWithoutItsEnd", whole.substr(0, 60) + std::string((1 << 20) + 10, 'a')},
   };
   // A call stack whose return offset lies beyond the script.
   std::string far = whole;
@@ -325,6 +326,32 @@ TEST(SlotFile, TheParserNamesWhereADamagedFileBreaks) {
   ASSERT_TRUE(good.record);
   EXPECT_EQ(good.record->line, 7);
   EXPECT_EQ(good.record->num[1], 42);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(Snapshot, GrowsPastItsFirstSizeForAThousandLongTags) {
+  ScriptFixture fixture("text\n");
+  Engine& engine = fixture.engine();
+  for (int n = 0; n < kSpriteCount; ++n) {
+    engine.stage.sprites[n].tag = std::string(kStageTagLength - 3, 'a') + std::to_string(n % 10);
+    engine.stage.sprites[n].x = n;
+  }
+  engine.vars.str[5] = std::string(200000, 'z');
+  TakeSnapshot(engine);
+  AppendSnapshotTail(engine);
+  const SaveSnapshot& snapshot = engine.saves.snapshot;
+  EXPECT_GT(snapshot.length, kSnapshotStartCapacity + 200000);
+  SlotShape shape;
+  const SlotParse again = ParseSlotFile(std::span(snapshot.bytes.data(), snapshot.length), shape);
+  ASSERT_TRUE(again.record) << again.damage.field << " " << again.damage.what;
+  EXPECT_EQ(again.record->sprites[999].tag, engine.stage.sprites[999].tag);
+  EXPECT_EQ(again.record->sprites[999].x, 999);
+  EXPECT_EQ(again.record->str[5].size(), 200000u);
 }
 
 }  // namespace
