@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "support/game_run.h"
 
@@ -226,6 +227,97 @@ return
                                    "click\nclick\n");
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(run.num[301], 1);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// korv-save on a slot of a game: its fields by name; on a cut one, where it breaks.
+TEST(KorvSaveTool, PrintsTheFieldsAndWhereADamagedSlotBreaks) {
+  GameFolder folder;
+  folder.WriteText("0.txt", GameWithStart("mov %7,31:mov $7,\"甲\"\n一页@\nsavegame2 4,\"注释\""));
+  ASSERT_EQ(RunGameIn(folder, "click\n").status, 0);
+  const fs::path tool = fs::path(KORV_BINARY).parent_path() / "tools" / "korv-save";
+  const auto run = [&](const std::string& file) {
+    const std::string command = tool.string() + " '" + file + "'";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return std::pair{WEXITSTATUS(status), out};
+  };
+  const auto [status, out] = run((folder.path() / "save4.dat").string());
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("1 format flag: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  %7 = 31\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  $7 = \"甲\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("87 script line: 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("89 comment: \"注释\"\n"), std::string::npos) << out;
+  const std::string whole = Bytes(folder.path() / "save4.dat");
+  folder.WriteBytes("cut.dat", whole.substr(0, 150));
+  const auto [cutStatus, cutOut] = run((folder.path() / "cut.dat").string());
+  EXPECT_EQ(cutStatus, 1);
+  EXPECT_EQ(cutOut.rfind("damaged: field ", 0), 0u) << cutOut;
+}
+
+TEST(SaveGame, ACopiedScreenIsKeptAsTheSlotsPictureAndRemovedByALaterSave) {
+  GameFolder folder;
+  AddResources(folder);
+  folder.WriteText("0.txt", R"(*define
+game
+*start
+savefileexist %5,1
+bg "bg.bmp",1
+bgcopy
+if %5 == 1 goto *second
+一页@
+savegame 1
+if %300 == 1 goto *done
+mov %300,1
+bg white,1
+loadgame 1
+*second
+bg black,1
+二页@
+savegame 1
+end
+*done
+getscreenshot 32,24
+savescreenshot2 "shot.bmp"
+savescreenshot "shot2.bmp"
+savescreenshot "shot3.bmp"
+getscreenshot 0,24
+savescreenshot "shot4.bmp"
+end
+)");
+  const fs::path frames = folder.path() / "frames";
+  const GameResult first = RunWithFrames(folder, "click\nclick\n", frames);
+  ASSERT_EQ(first.status, 0) << first.transcript;
+  ASSERT_TRUE(fs::exists(folder.path() / "save1.ss"));
+  const std::string ss = Bytes(folder.path() / "save1.ss");
+  EXPECT_EQ(ss.substr(0, 2), "BM");
+  // The frame at the wait after the load shows the copied screen from save1.ss.
+  EXPECT_TRUE(Bytes(frames / "0002.png") == Bytes(frames / "0001.png"));
+  EXPECT_TRUE(Bytes(folder.path() / "shot.bmp") == Bytes(folder.path() / "shot2.bmp"));
+  EXPECT_EQ(Bytes(folder.path() / "shot.bmp").size(), 54u + 32 * 3 * 24);
+  EXPECT_FALSE(fs::exists(folder.path() / "shot3.bmp")) << "the picture went with savescreenshot";
+  EXPECT_FALSE(fs::exists(folder.path() / "shot4.bmp")) << "a side of 0 makes no picture";
+  // The second run saves with a black background: the old picture goes.
+  const GameResult second = RunGameIn(folder, "click\n");
+  ASSERT_EQ(second.status, 0) << second.transcript;
+  EXPECT_FALSE(fs::exists(folder.path() / "save1.ss"));
 }
 
 }  // namespace
