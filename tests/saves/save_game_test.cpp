@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "saves/slot_record.h"
 #include "support/game_run.h"
 
 namespace korv::test {
@@ -318,6 +319,29 @@ end
   const GameResult second = RunGameIn(folder, "click\n");
   ASSERT_EQ(second.status, 0) << second.transcript;
   EXPECT_FALSE(fs::exists(folder.path() / "save1.ss"));
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(SaveGame, APretextgosubLineHoldsSavePointsOnlyUntilItIsShown) {
+  GameFolder folder;
+  folder.WriteText("0.txt",
+                   "*define\npretextgosub *pre\ngame\n*start\n第一页\\\nmov %1,7\n"
+                   "第二页@\nsavegame 1\nend\n*pre\nmov %2,%2+1\nreturn\n");
+  const GameResult run = RunGameIn(folder, "click\nclick\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(run.num[2], 2);
+  const std::string bytes = Bytes(std::filesystem::path(folder.path()) / "save1.dat");
+  const SlotParse parse = ParseSlotFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), SlotShape{});
+  ASSERT_TRUE(parse.record);
+  EXPECT_EQ(parse.record->line, 6) << "the second page's line, where its hook was called";
+  EXPECT_EQ(parse.record->num[1], 7);
+  EXPECT_EQ(parse.record->num[2], 1) << "taken before the hook ran for that line";
 }
 
 }  // namespace

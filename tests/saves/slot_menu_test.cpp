@@ -30,8 +30,8 @@ struct MenuRun {
   std::string transcript;
 };
 
-MenuRun RunSlotMenu(const GameFolder& folder, bool saving, const std::string& input,
-                    int slots = 9) {
+MenuRun RunSlotMenu(const GameFolder& folder, bool saving, const std::string& input, int slots = 9,
+                    bool resetPending = false) {
   for (int i = 0; i < 5; ++i) folder.WriteBytes("v" + std::to_string(i) + ".wav", SilentWav());
   std::ostringstream transcript;
   HeadlessOptions options;
@@ -47,6 +47,7 @@ MenuRun RunSlotMenu(const GameFolder& folder, bool saving, const std::string& in
   engine.persist.settings.saveNumber = slots;
   for (int i = 0; i < 5; ++i)
     engine.host.settings.menuSelectVoices[i] = "v" + std::to_string(i) + ".wav";
+  engine.waits.resetPending = resetPending;
   MenuRun run;
   try {
     run.choice = ShowSlotMenu(engine, saving);
@@ -94,6 +95,13 @@ TEST(SlotMenu, ARightClickCancels) {
   EXPECT_EQ(run.choice.index, -1);
   EXPECT_NE(run.transcript.find("slot: cancel\n"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("v1.wav"), std::string::npos) << run.transcript;
+}
+
+TEST(SlotMenu, AResetEndsIt) {
+  GameFolder folder;
+  const MenuRun run = RunSlotMenu(folder, true, "key Down\nkey Return\n", 9, true);
+  EXPECT_EQ(run.choice.index, -1);
+  EXPECT_NE(run.transcript.find("slot: cancel\n"), std::string::npos) << run.transcript;
 }
 
 TEST(SlotMenu, TwelveSlotsPadTheFirstNineAndTheCountIsClamped) {
