@@ -47,7 +47,7 @@ void cmd_getsavestr(Engine& engine) {
   std::string& out = engine.vars.str[v];
   out.clear();
   const auto path = SlotPath(engine, n);
-  const FileRead read = path ? ReadRegularFile(*path, std::uintmax_t{64} << 20) : FileRead{};
+  const FileRead read = path ? ReadRegularFile(*path, kSlotFileCap) : FileRead{};
   if (!read.ok()) {
     engine.results.number = 1;
     return;

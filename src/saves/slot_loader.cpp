@@ -14,9 +14,6 @@
 namespace korv {
 namespace {
 
-// Far more than any slot file of 4096 variables and 1000 sprites holds.
-constexpr std::uintmax_t kSlotFileCap = std::uintmax_t{64} << 20;
-
 SlotShape ShapeOf(const Engine& engine) {
   SlotShape shape;
   shape.border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);

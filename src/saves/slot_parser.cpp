@@ -143,9 +143,8 @@ class FieldReader {
     const std::size_t span = std::min(left(), limit + 1);
     const void* end = std::memchr(start, 0, span);
     if (end == nullptr) {
-      Fail(span < left() || left() > limit
-               ? "a string longer than " + std::to_string(limit) + " bytes"
-               : "the file ends inside a string");
+      Fail(left() > limit ? "a string longer than " + std::to_string(limit) + " bytes"
+                          : "the file ends inside a string");
       return;
     }
     const std::size_t length = static_cast<const std::uint8_t*>(end) - start;
@@ -175,8 +174,6 @@ class FieldReader {
   SlotDamage damage_;
 };
 
-std::int32_t Flag(FieldReader& in) { return in.Int(); }
-
 }  // namespace
 
 std::string_view SlotFieldName(int field) {
@@ -190,13 +187,13 @@ SlotParse ParseSlotFile(std::span<const std::uint8_t> bytes, const SlotShape& sh
   in.Field(1);
   r.format = in.Int();
   in.Field(2);
-  r.bold = Flag(in);
+  r.bold = in.Int();
   in.Field(3);
-  r.shadow = Flag(in);
+  r.shadow = in.Int();
   in.Field(4);
   r.pageLength = in.Int();
   in.Field(5);
-  r.rightClickOn = Flag(in);
+  r.rightClickOn = in.Int();
   in.Field(6);
   r.red = in.Int();
   in.Field(7);

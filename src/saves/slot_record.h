@@ -35,6 +35,8 @@ inline constexpr int kSlotFieldCount = 89;
 // The longest string a slot file may hold (far more than a string variable holds); a
 // longer one is damage.
 inline constexpr std::size_t kSlotStringLimit = std::size_t{1} << 20;
+// The largest slot file read: far more than 4096 variables and 1000 sprites take.
+inline constexpr std::uintmax_t kSlotFileCap = std::uintmax_t{64} << 20;
 
 // "format flag", "bold text", … by field number 1 … 89.
 std::string_view SlotFieldName(int field);
