@@ -52,6 +52,7 @@ struct FixtureChanges {
   std::int32_t pageCount = 1;
   std::int32_t line = 7;
   std::int32_t colons = 1;
+  std::string pageCursor;
 };
 
 std::string Fixture(const FixtureChanges& c = {}) {
@@ -175,6 +176,24 @@ TEST(SlotFile, AFixtureFromTheTableLoadsFieldByFieldAndIsWrittenBackTheSame) {
   EXPECT_NE(transcript.str().find("loaded: 1\n"), std::string::npos);
   // Saved again at the same statement, the slot is the fixture byte for byte.
   EXPECT_TRUE(ReadBytes(folder.path() / "save2.dat") == Fixture());
+}
+
+TEST(SlotFile, EachCursorComesFromItsOwnField) {
+  GameFolder folder;
+  AddPictures(folder);
+  folder.WriteText("0.txt", kScript);
+  const std::string fixture = Fixture({.pageCursor = ":l/2,100,0;key.bmp"});
+  folder.WriteBytes("save1.dat", fixture);
+  std::ostringstream transcript;
+  HeadlessOptions options;
+  options.gameDir = folder.path();
+  options.transcript = &transcript;
+  HeadlessBackend backend(options);
+  const int status = RunGame(backend.platform(), {});
+  EXPECT_EQ(status, 0) << transcript.str();
+  // Saved again right after the load: the page cursor's field is what was loaded into the
+  // page cursor, the click cursor's the default's empty one.
+  EXPECT_TRUE(ReadBytes(folder.path() / "save2.dat") == fixture);
 }
 
 struct DamageCase {
