@@ -162,14 +162,18 @@ void BM_ParseMemcpy(benchmark::State& state) {
 }
 
 const bool registered = [] {
-  Register(Ours("TakeSnapshot"), BM_Snapshot, "");
-  Register(Reference("TakeSnapshot"), BM_SnapshotMemcpy, "");
-  Register(Ours("loop at save points"), BM_SavePointLoop, "")->Unit(benchmark::kMillisecond);
-  Register(Reference("loop at save points"), BM_NoSavePointLoop, "")->Unit(benchmark::kMillisecond);
-  Register(Ours("save a slot"), BM_Save, "")->Unit(benchmark::kMicrosecond);
-  Register(Reference("save a slot"), BM_SaveReference, "")->Unit(benchmark::kMicrosecond);
-  Register(Ours("parse a slot"), BM_Parse, "")->Unit(benchmark::kMicrosecond);
-  Register(Reference("parse a slot"), BM_ParseMemcpy, "")->Unit(benchmark::kMicrosecond);
+  Register(Ours("saves: TakeSnapshot of a scene (40 sprites, 150 variables)"), BM_Snapshot, "");
+  Register(Reference("saves: TakeSnapshot of a scene (40 sprites, 150 variables)"),
+           BM_SnapshotMemcpy, "");
+  Register(Ours("saves: a loop whose statements are save points"), BM_SavePointLoop, "")
+      ->Unit(benchmark::kMillisecond);
+  Register(Reference("saves: a loop whose statements are save points"), BM_NoSavePointLoop, "")
+      ->Unit(benchmark::kMillisecond);
+  Register(Ours("saves: WriteSaveSlot"), BM_Save, "")->Unit(benchmark::kMicrosecond);
+  Register(Reference("saves: WriteSaveSlot"), BM_SaveReference, "")->Unit(benchmark::kMicrosecond);
+  Register(Ours("saves: ParseSlotFile of a load"), BM_Parse, "")->Unit(benchmark::kMicrosecond);
+  Register(Reference("saves: ParseSlotFile of a load"), BM_ParseMemcpy, "")
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 
