@@ -346,3 +346,24 @@ TEST(SaveGame, APretextgosubLineHoldsSavePointsOnlyUntilItIsShown) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(SaveGame, ALoadReplaysLoopingSoundsButNotOneShots) {
+  GameFolder folder;
+  AddResources(folder);
+  folder.WriteBytes("once.wav", SilentWav());
+  folder.WriteText("0.txt", GameWithStart("bgm \"loop.wav\"\nwave \"once.wav\"\n一页@\n"
+                                          "if %300 == 0 mov %300,1:savegame 1:loadgame 1"));
+  const GameResult run = RunGameIn(folder, "click\nclick\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  const std::size_t saved = run.transcript.find("saved: 1");
+  ASSERT_NE(saved, std::string::npos) << run.transcript;
+  const std::string after = run.transcript.substr(saved);
+  EXPECT_NE(after.find("sound: music loop.wav loop"), std::string::npos) << run.transcript;
+  EXPECT_EQ(after.find("once.wav"), std::string::npos) << run.transcript;
+}
+
+}  // namespace
+}  // namespace korv::test
