@@ -15,6 +15,7 @@ install(FILES packaging/korv.desktop DESTINATION share/applications)
 install(FILES packaging/korv-mime.xml DESTINATION share/mime/packages RENAME korv.xml)
 install(FILES packaging/korv.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES packaging/man/korv.1 packaging/man/korv-archive.1 packaging/man/korvscramble.1
+              packaging/man/korv-save.1
         DESTINATION share/man/man1)
 # A direct install registers the ".korv" launcher files; a package's triggers do that instead.
 install(CODE [[

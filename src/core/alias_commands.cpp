@@ -81,6 +81,7 @@ void cmd_dim(Engine& engine) {
   record.elements.assign(static_cast<std::size_t>(count), 0);
   record.limits = std::move(reference.subscripts);
   arrays.emplace(reference.number, std::move(record));
+  engine.vars.arrayOrder.push_back(reference.number);
 }
 
 void cmd_intlimit(Engine& engine) {

@@ -13,6 +13,7 @@
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
+#include "saves/saves_commands.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/messages.h"
@@ -28,8 +29,9 @@ class CommandMap {
  public:
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {
-        kCoreCommands, kHostCommands,    kArchiveCommands, kGraphicsCommands,  kAudioCommands,
-        kTextCommands, kPersistCommands, kPluginCommands,  kPluginApiCommands, kButtonCommands};
+        kCoreCommands,      kHostCommands,   kArchiveCommands, kGraphicsCommands,
+        kAudioCommands,     kTextCommands,   kPersistCommands, kPluginCommands,
+        kPluginApiCommands, kButtonCommands, kSavesCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

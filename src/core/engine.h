@@ -16,6 +16,7 @@
 #include "host/host_state.h"
 #include "persist/persist_state.h"
 #include "plugin/plugin_state.h"
+#include "saves/saves_state.h"
 #include "script/script_state.h"
 #include "text/text_state.h"
 
@@ -49,6 +50,7 @@ struct Engine {
   Buttons buttons;
   PageLog log;
   Persist persist;
+  SaveSlots saves;
   Channels sound;
   Host host;
   Archives archives;

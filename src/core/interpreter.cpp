@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/startup.h"
+#include "saves/snapshot.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/lead_byte.h"
@@ -104,7 +105,7 @@ void RunTagHook(Engine& engine, LoopState& loop, bool converted) {
   PushReturn(engine, cursor, Msg::kHookOverflow);
   AppendPageLogTag(engine, tag);
   JumpToLabel(engine, engine.hooks.pretextgosub.label);
-  engine.persist.savePointOn = false;
+  engine.saves.hookHoldsSavePoint = true;
   loop.hookDone = true;
 }
 
@@ -181,7 +182,7 @@ void RunTextLine(Engine& engine, LoopState& loop) {
     PushReturn(engine, cursor, Msg::kHookOverflow);
     AppendPageLogTag(engine, "");
     JumpToLabel(engine, engine.hooks.pretextgosub.label);
-    engine.persist.savePointOn = false;
+    engine.saves.hookHoldsSavePoint = true;
     loop.hookDone = true;
     return;
   }
@@ -190,6 +191,7 @@ void RunTextLine(Engine& engine, LoopState& loop) {
   loop.hookDone = false;
   const std::string line = AssembleTextLine(engine);
   DisplayText(engine, line);
+  engine.saves.hookHoldsSavePoint = false;
   if (engine.waits.resetAfterWait) {
     engine.waits.resetAfterWait = false;
     EngineReset(engine);
@@ -282,6 +284,11 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
     // A load inside the last statement's wait has been carried out by now.
     engine.waits.loadDone = false;
     ServiceTraps(engine);
+    // A load ends the waits it happened in; the statements after it wait again.
+    engine.waits.loadDone = false;
+    if (!definitionBlock && engine.text.column == 0 && engine.text.line == 0 &&
+        engine.persist.savePointOn && !engine.saves.hookHoldsSavePoint)
+      TakeSnapshot(engine);
     MarkRead(engine);
     if (RunStatement(engine, loop)) return;
     if (engine.startup.restartRequested) return;

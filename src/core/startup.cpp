@@ -21,6 +21,7 @@
 #include "persist/global_data.h"
 #include "persist/persist_commands.h"
 #include "platform/files.h"
+#include "saves/saves.h"
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/script_loader.h"
@@ -76,6 +77,7 @@ void RunPass(Engine& engine) {
   LoadEnvironmentFolder(engine);
   engine.vars.ClearLimits();
   engine.vars.arrays.clear();
+  engine.vars.arrayOrder.clear();
   engine.waits.readOnlySkip = true;
   engine.waits.leftClick = engine.waits.rightClick = false;
   engine.waits.resetPending = engine.waits.resetAfterWait = false;
@@ -150,6 +152,7 @@ void EngineReset(Engine& engine) {
   ResetPageLog(engine);
   engine.waits.resetAfterWait = engine.waits.loadDone = engine.waits.waitInterrupted = false;
   engine.persist.savePointOn = true;
+  engine.saves.hookHoldsSavePoint = false;
   engine.host.settings.rightClickOn = true;
 
   engine.traps.clickLabel.clear();
@@ -172,6 +175,7 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
   try {
     Initialise(*engine);
   } catch (const ScriptError& error) {
+    SaveAfterError(*engine);
     platform.dialogs.ShowScriptError(error.report);
     status = 1;
   } catch (const RunStop& stop) {

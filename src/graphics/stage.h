@@ -42,6 +42,10 @@ void HideMessageWindowForStage(Engine& engine);
 bool SkipActive(Engine& engine);
 bool TickLayer(Engine& engine, int layer, std::uint32_t now);
 
+// The background of a name as bg takes it: "black", "white", "#rrggbb" or an image tag; the
+// screen is marked dirty. The standing characters stay.
+void LoadBackground(Engine& engine, const std::string& name);
+
 // The layer number of a "*n" tag, or nothing for an ordinary tag.
 std::optional<int> LayerOfTag(const std::string& tag);
 

@@ -110,21 +110,15 @@ void HideUnlessEraseMode2(Engine& engine) {
 
 }  // namespace
 
-void cmd_bg(Engine& engine) {
+void LoadBackground(Engine& engine, const std::string& name) {
   Stage& stage = engine.stage;
-  HideMessageWindowForStage(engine);
   std::optional<std::int32_t> colour;
-  std::string name;
-  if (const auto word = ReadBareWord(engine, {"black", "white"})) {
-    colour = *word == "black" ? 0 : 0xFFFFFF;
-    name = *word;
-  } else if (SkipBlanks(engine) == '#') {
-    const std::int32_t at = engine.script.cursor;
-    colour = ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadColour);
-    name = engine.script.buffer.text.substr(at, 7);
-  } else {
-    name = Cut(EvalString(engine));
-    if (IsColourText(name)) colour = ParseColour(engine, std::string_view(name).substr(1));
+  if (name == "black") {
+    colour = 0;
+  } else if (name == "white") {
+    colour = 0xFFFFFF;
+  } else if (IsColourText(name)) {
+    colour = ParseColour(engine, std::string_view(name).substr(1));
   }
   if (colour) {
     int w = 0, h = 0;
@@ -137,8 +131,23 @@ void cmd_bg(Engine& engine) {
   }
   stage.background.transparency = TransparencyMode::kCopy;
   stage.backgroundName = name;
-  for (int p = 0; p < 3; ++p) ClearCharacter(engine, p);
   AddDirtyScreen(engine);
+}
+
+void cmd_bg(Engine& engine) {
+  HideMessageWindowForStage(engine);
+  std::string name;
+  if (const auto word = ReadBareWord(engine, {"black", "white"})) {
+    name = *word;
+  } else if (SkipBlanks(engine) == '#') {
+    const std::int32_t at = engine.script.cursor;
+    ReadColourArgument(engine, Msg::kCaptionSyntaxError, Msg::kBadColour);
+    name = engine.script.buffer.text.substr(at, 7);
+  } else {
+    name = Cut(EvalString(engine));
+  }
+  LoadBackground(engine, name);
+  for (int p = 0; p < 3; ++p) ClearCharacter(engine, p);
   ExpectComma(engine);
   EffectTail(engine);
 }

@@ -1,6 +1,9 @@
 // The local date and time.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 namespace korv {
 
 struct LocalTime {
@@ -11,5 +14,8 @@ struct LocalTime {
 };
 
 LocalTime CurrentLocalTime();
+
+// When the file was last written, in local time; nothing when it cannot be asked.
+std::optional<LocalTime> FileModifiedLocalTime(const std::filesystem::path& path);
 
 }  // namespace korv

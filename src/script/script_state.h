@@ -108,6 +108,7 @@ struct Variables {
   std::array<std::int32_t, kVariableCount> upper;
   std::vector<int> bounded;  // numbers whose upper bound is not −1, in ascending order
   std::map<std::int32_t, ArrayRecord> arrays;
+  std::vector<std::int32_t> arrayOrder;  // the array numbers as dim declared them (save slots)
   AliasTable<std::int32_t> numAliases;
   AliasTable<std::string> strAliases;
   NameLog fileLog;

@@ -13,8 +13,6 @@
 namespace korv {
 namespace {
 
-constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-
 // The screen rectangle the cursor background covers, clipped to the frame; false when
 // nothing of it is on screen.
 bool BackgroundRect(const Engine& engine, Rect& rect) {

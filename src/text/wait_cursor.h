@@ -7,6 +7,10 @@ namespace korv {
 struct Engine;
 struct Surface;
 
+// The pictures of the click-wait (0) and page-wait (1) cursors when the game gives none.
+inline constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp",
+                                                      ":l/3,160,2;cursor1.bmp"};
+
 // The cursor of a wait kind (1 click, 2 page); nullptr for kind 0 or a cursor that cannot
 // be shown (no picture, or cells narrower than a pixel).
 Surface* WaitCursorOf(Engine& engine, int kind);

@@ -97,7 +97,7 @@ TEST(DemoGame, TheTourPlaysToItsEndWithTheStoredTranscriptAndFrames) {
   const bool refreshing = korv::test::RefreshingFrames();
   // The title (its start button pointed at) takes three frames.
   const std::vector<std::string> chosen = {"0003.png", "0012.png", "0018.png",
-                                           "0030.png", "0050.png", "0055.png"};
+                                           "0030.png", "0050.png", "0058.png"};
   if (refreshing) {
     fs::copy_file(transcript, expected / "expect.transcript", fs::copy_options::overwrite_existing);
     for (const std::string& name : chosen)

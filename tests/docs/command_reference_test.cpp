@@ -21,6 +21,7 @@
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
+#include "saves/saves_commands.h"
 #include "text/text_commands.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,8 @@ const std::vector<Table>& Tables() {
       {"kArchiveCommands", kArchiveCommands},     {"kGraphicsCommands", kGraphicsCommands},
       {"kAudioCommands", kAudioCommands},         {"kTextCommands", kTextCommands},
       {"kPersistCommands", kPersistCommands},     {"kPluginCommands", kPluginCommands},
-      {"kPluginApiCommands", kPluginApiCommands}, {"kButtonCommands", kButtonCommands}};
+      {"kPluginApiCommands", kPluginApiCommands}, {"kButtonCommands", kButtonCommands},
+      {"kSavesCommands", kSavesCommands}};
   return tables;
 }
 

@@ -1,0 +1,39 @@
+// The records of the save slots: the snapshot of the last save point, the screenshot
+// picture, and what the save path itself keeps between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics_state.h"
+
+namespace korv {
+
+// The first size of the snapshot's buffer; it grows when a snapshot needs more (a thousand
+// long sprite tags do not fit).
+inline constexpr std::size_t kSnapshotStartCapacity = 130000;
+
+struct SaveSnapshot {
+  std::vector<std::uint8_t> bytes;  // its size only grows; `length` bytes are the snapshot
+  std::size_t length = 0;
+  std::int32_t position = -1;  // the save point's script offset; −1: none taken yet
+  bool tailAppended = false;   // the lookback and the script position follow the fields
+  // The copied screen when the background is "*bgcpy", for the slot's ".ss" picture.
+  bool hasCopiedScreen = false;
+  Surface copiedScreen;
+};
+
+struct SaveSlots {
+  SaveSnapshot snapshot;
+  Surface screenshot;  // getscreenshot's picture; empty when there is none
+  // The pre-text hook holds save points until its line has been shown, so that the
+  // routine's statements at the page start are not taken as the save point.
+  bool hookHoldsSavePoint = false;
+  std::set<std::string> cleanedSlots;  // slot files whose stale temporaries were removed
+  bool errorSaving = false;            // a fault while saving after an error does not save again
+};
+
+}  // namespace korv
