@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "movie/movie.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "script/error.h"
@@ -26,8 +27,8 @@ class CommandMap {
  public:
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {
-        kCoreCommands,  kHostCommands, kArchiveCommands, kGraphicsCommands,
-        kAudioCommands, kTextCommands, kPersistCommands, kPluginCommands};
+        kCoreCommands, kHostCommands,    kArchiveCommands, kGraphicsCommands, kAudioCommands,
+        kTextCommands, kPersistCommands, kPluginCommands,  kMovieCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "graphics/overlays.h"
+#include "movie/movie.h"
 #include "text/message_window.h"
 #include "text/text_pictures.h"
 #include "text/waits.h"
@@ -19,6 +20,7 @@ Engine::Engine(Platform& platform) : platform(platform) {
     DrawNumberOverlays(engine, rect);
   };
   images.hooks.renderTextPicture = RenderTextPicture;
+  sound.hooks.stopAvi = StopAvi;
 }
 
 }  // namespace korv

@@ -13,6 +13,7 @@
 #include "core/core_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "movie/movie_state.h"
 #include "persist/persist_state.h"
 #include "plugin/plugin_state.h"
 #include "script/script_state.h"
@@ -46,6 +47,7 @@ struct Engine {
   PageLog log;
   Persist persist;
   Channels sound;
+  MovieState movie;
   Host host;
   Archives archives;
   Images images;
