@@ -48,10 +48,11 @@ enum class Played { kPlayed, kNotFound, kSetUpFailed };
 Played PlayMovie(Engine& engine, std::string_view name, const Rect& rect, bool click, bool loop,
                  bool async) {
   MovieState& movies = engine.movie;
+  // Another movie replaces an asynchronous one (and its file, which the new one's
+  // extraction may reuse).
+  StopMoviePlayer(engine);
   auto file = LocateMovie(engine, name);
   if (!file) return Played::kNotFound;
-  // Another movie replaces an asynchronous one.
-  StopMoviePlayer(engine);
   if (!StartPlayer(engine, movies.movie, *file, name, rect, true)) return Played::kSetUpFailed;
   movies.async = async;
   movies.loop = loop;
@@ -76,9 +77,9 @@ void cmd_avi(Engine& engine) {
   ExpectComma(engine);
   const bool click = EvalNumber(engine) != 0;
   MovieState& movies = engine.movie;
+  ReleasePlayer(engine, movies.avi);
   auto file = LocateMovie(engine, name);
   if (!file) return;
-  ReleasePlayer(engine, movies.avi);
   // The picture fills the screen, whatever its size.
   if (!StartPlayer(engine, movies.avi, *file, name, Screen(engine), false))
     ReportScriptError(engine, Msg::kCaptionAviError1, Format(Msg::kAviCannotPlay, name));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_state.h"
 #include "platform/platform.h"
 
 namespace korv {
@@ -20,7 +21,7 @@ struct MoviePlayer {
   std::string name;                       // as the script gave it, for the transcript
   std::filesystem::path temporary;        // extracted from an archive: deleted when done
   Rect rect;                              // where its picture goes, stretched to this size
-  int voice = 0;                          // its mixer voice
+  int voice = Mixer::kMovieVoice;         // its mixer voice
   // The picture shown: top-down rows of rect width × 3 bytes (empty before the first).
   std::vector<std::uint8_t> picture;
   int pictureWidth = 0, pictureHeight = 0;

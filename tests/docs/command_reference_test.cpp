@@ -17,6 +17,7 @@
 #include "core/dispatch.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "movie/movie.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "text/text_commands.h"
@@ -36,7 +37,8 @@ const std::vector<Table>& Tables() {
       {"kCoreCommands", kCoreCommands},       {"kHostCommands", kHostCommands},
       {"kArchiveCommands", kArchiveCommands}, {"kGraphicsCommands", kGraphicsCommands},
       {"kAudioCommands", kAudioCommands},     {"kTextCommands", kTextCommands},
-      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands}};
+      {"kPersistCommands", kPersistCommands}, {"kPluginCommands", kPluginCommands},
+      {"kMovieCommands", kMovieCommands}};
   return tables;
 }
 
