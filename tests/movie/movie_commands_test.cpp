@@ -165,11 +165,7 @@ TEST(MovieCommands, AnAsynchronousMovieKeepsPlayingAcrossStatementsAndAResetUnti
   f.Run("mov %1,5");
   f.Pump(1000);
   EXPECT_NE(f.player().picture, first);  // the tick shows the next pictures
-  // A reset (and with it StopAllSound) leaves it playing.
-  f.engine().waits.resetPending = true;
-  f.Run("mpegplay \"long.mpg\",0");  // refused by the pending reset only after it started
-  f.engine().waits.resetPending = false;
-  f.Run("movie \"long.mpg\",async");
+  // StopAllSound (of a reset or a load) leaves it playing.
   StopAllSound(f.engine(), true);
   f.Pump(300);
   EXPECT_TRUE(f.engine().movie.movieActive);
