@@ -87,9 +87,12 @@ bool StartPlayer(Engine& engine, MoviePlayer& player, const LocatedSound& file,
 bool UpdatePlayer(Engine& engine, MoviePlayer& player) {
   if (!player.decoder || player.hidden) return false;
   const std::int64_t now = ClockMs(engine, player);
+  // The shown picture's buffer goes back to the decoder to be filled again.
   MoviePicture picture;
-  if (player.decoder->TakePicture(now, picture)) {
-    player.picture = std::move(picture.pixels);
+  picture.pixels = std::move(player.picture);
+  const bool taken = player.decoder->TakePicture(now, picture);
+  player.picture = std::move(picture.pixels);
+  if (taken) {
     player.pictureWidth = picture.width;
     player.pictureHeight = picture.height;
     PresentShownAgain(engine, player.rect);

@@ -86,8 +86,11 @@ struct MovieDecoder::Impl {
 
   // Shared with the takers, under the mutex.
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable changed;  // for the takers: the thread got further
+  std::condition_variable wake;     // for the thread: room again, a taker waits, a rewind
+  bool resting = false;             // the thread waits for room
   std::deque<MoviePicture> pictures;
+  std::vector<std::vector<std::uint8_t>> spare;  // pixel buffers given back, to be filled again
   std::vector<std::int16_t> sound;  // interleaved stereo; sound[soundRead …] is queued
   std::size_t soundRead = 0;
   std::int64_t soundTaken = 0;    // frames handed to the mixer since the start
@@ -108,6 +111,7 @@ struct MovieDecoder::Impl {
       stopping = true;
     }
     changed.notify_all();
+    wake.notify_all();
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
   }
 
@@ -195,10 +199,11 @@ struct MovieDecoder::Impl {
         changed.notify_all();
         continue;
       }
-      const bool full =
-          pictures.size() >= maxPictures || QueuedSoundFrames() >= kMaxQueuedSoundFrames;
-      if (ended || (full && waiting == 0)) {
-        changed.wait(lock);
+      // Once full, the thread rests until half the queue has gone, so that it is woken once
+      // for many pictures rather than once for each.
+      resting = resting ? !HalfEmpty() : Full();
+      if (ended || (resting && waiting == 0)) {
+        wake.wait(lock);
         continue;
       }
       const std::uint64_t before = generation;
@@ -209,8 +214,19 @@ struct MovieDecoder::Impl {
       if (before != generation) continue;  // made before a rewind
       Merge(batch);
       if (!more) ended = true;
-      changed.notify_all();
+      if (waiting > 0) changed.notify_all();
     }
+  }
+
+  bool Full() const {
+    return pictures.size() >= maxPictures || QueuedSoundFrames() >= kMaxQueuedSoundFrames;
+  }
+  bool HalfEmpty() const {
+    return pictures.size() <= maxPictures / 2 && QueuedSoundFrames() <= kMaxQueuedSoundFrames / 2;
+  }
+  // After a taker took something.
+  void Taken() {
+    if (resting && HalfEmpty()) wake.notify_one();
   }
 
   // Reads one packet and decodes it (at the end, what the decoders still hold); false once
@@ -253,7 +269,16 @@ struct MovieDecoder::Impl {
     MoviePicture picture;
     picture.width = width;
     picture.height = height;
-    picture.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        picture.pixels = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    // Every byte is written below: a new buffer need not be cleared first.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
+    if (picture.pixels.size() != bytes) picture.pixels = std::vector<std::uint8_t>(bytes);
     std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 3, 0, 0, 0};
     if (sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides) <= 0) return;
@@ -321,14 +346,17 @@ struct MovieDecoder::Impl {
   }
 
   void PassOver(std::int64_t timeMs) {
-    while (pictures.size() >= 2 && pictures[1].timeMs <= timeMs) pictures.pop_front();
+    while (pictures.size() >= 2 && pictures[1].timeMs <= timeMs) {
+      if (spare.size() < 4) spare.push_back(std::move(pictures.front().pixels));
+      pictures.pop_front();
+    }
   }
 
   // Waits (holding lock) until ready() holds, the file has ended or the decoder stops.
   template <typename Ready>
   void WaitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
     ++waiting;
-    changed.notify_all();
+    if (!(stopping || ended || ready())) wake.notify_one();
     changed.wait(lock, [&] { return stopping || ended || ready(); });
     --waiting;
   }
@@ -354,7 +382,7 @@ class MovieSound final : public PcmStream {
       d.sound.erase(d.sound.begin(), d.sound.begin() + static_cast<std::ptrdiff_t>(d.soundRead));
       d.soundRead = 0;
     }
-    d.changed.notify_all();
+    d.Taken();
     return static_cast<int>(count);
   }
 
@@ -396,10 +424,15 @@ bool MovieDecoder::TakePicture(std::int64_t timeMs, MoviePicture& into) {
   std::unique_lock lock(d.mutex);
   d.WaitFor(lock, [&] { return !d.pictures.empty() && d.pictures.back().timeMs > timeMs; });
   d.PassOver(timeMs);
-  if (d.pictures.empty() || d.pictures.front().timeMs > timeMs) return false;
+  if (d.pictures.empty() || d.pictures.front().timeMs > timeMs) {
+    d.Taken();
+    return false;
+  }
+  // The taker's last picture is filled again by the thread.
+  if (!into.pixels.empty() && d.spare.size() < 4) d.spare.push_back(std::move(into.pixels));
   into = std::move(d.pictures.front());
   d.pictures.pop_front();
-  d.changed.notify_all();
+  d.Taken();
   return true;
 }
 
@@ -423,7 +456,7 @@ bool MovieDecoder::Rewind() {
     d.seekWanted = true;
     ++d.generation;
   }
-  d.changed.notify_all();
+  d.wake.notify_all();
   return true;
 }
 
