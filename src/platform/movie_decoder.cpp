@@ -4,7 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
+#include <libavutil/dict.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -13,6 +13,7 @@ extern "C" {
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -121,8 +122,15 @@ struct MovieDecoder::Impl {
     height = std::clamp(h, 1, kMaxSide);
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
     maxPictures = std::clamp<std::size_t>(kQueuedPictureBytes / bytes, 2, 16);
+    // A name is a file, never another protocol ("http:", "pipe:"), and a file cannot make
+    // FFmpeg reach beyond local files either (playlists and the like).
+    const std::string url = "file:" + std::filesystem::absolute(path).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return false;
+    const int result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) return false;
     format.reset(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0) return false;
     const AVCodec* codec = nullptr;

@@ -69,6 +69,14 @@ TEST_F(MovieDecoderTest, EveryClipPlaysItsPicturesInOrderAtTheAskedSizeAndEndsAf
   }
 }
 
+TEST_F(MovieDecoderTest, ANameIsAlwaysAFileNeverAnotherProtocol) {
+  fs::copy_file(Path(test::kMpegClip.name), Path("pipe:0.mpg"));
+  EXPECT_NE(MovieDecoder::Open(Path("pipe:0.mpg"), 160, 120, false), nullptr);
+  // A playlist may name local files only.
+  std::ofstream(Path("list.m3u8")) << "#EXTM3U\n#EXTINF:2,\nhttp://127.0.0.1:9/clip.mpg\n";
+  EXPECT_EQ(MovieDecoder::Open(Path("list.m3u8"), 160, 120, false), nullptr);
+}
+
 TEST_F(MovieDecoderTest, PicturesWhoseTimeHasPassedAreDropped) {
   auto decoder = MovieDecoder::Open(Path(test::kMpegClip.name), 160, 120, false);
   ASSERT_NE(decoder, nullptr);
