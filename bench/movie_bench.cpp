@@ -1,21 +1,28 @@
 // A movie's pictures: 640x480 MPEG-1 decoded on the player's thread and converted to 24-bit
 // BGR at the shown size, against FFmpeg decoding the same file alone (one thread, no
-// conversion). The clip is made by ffmpeg when the benchmark starts.
+// conversion); and a minute of a movie played against its sound. The clips are made by
+// ffmpeg when the benchmarks start.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include "audio/mixer.h"
 #include "bench_support.h"
 #include "platform/movie_decoder.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace korv::bench {
 namespace {
@@ -118,6 +125,71 @@ void BM_MovieConversion(benchmark::State& state) {
   state.SetLabel("swscale 640x480 yuv420p to BGR24, 250 times (the part ours adds)");
 }
 
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A 60 s movie played as the desktop plays it: the sound through the mixer into SDL's
+// (dummy) device as the clock, pictures taken at that clock every 5 ms. Figures: how far the
+// shown picture lags the sound at its worst, and the cores the whole process used
+// meanwhile.
+void BM_MovieDrift(benchmark::State& state) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  static TempDir folder("movie-drift");
+  const std::filesystem::path clip = folder.Path() / "long.mpg";
+  const std::string line =
+      "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=60 -f lavfi -i "
+      "sine=frequency=440:sample_rate=44100:duration=60 -c:v mpeg1video -b:v 2M -c:a mp2 '" +
+      clip.string() + "' </dev/null >/dev/null 2>&1";
+  if (std::system(line.c_str()) != 0) return state.SkipWithError("ffmpeg cannot make the clip");
+  for (auto _ : state) {
+    SdlAudio device;
+    Mixer mixer;
+    if (!mixer.Attach(&device)) return state.SkipWithError("no SDL audio device");
+    auto decoder = MovieDecoder::Open(clip, kWidth, kHeight, true);
+    if (!decoder || !decoder->HasSound()) return state.SkipWithError("the decoder refuses it");
+    {
+      AudioLock lock(&device);
+      MixerVoice& voice = mixer.Voice(Mixer::kMovieVoice);
+      voice.stream = decoder->Sound();
+      voice.running = true;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    std::int64_t worstLag = 0, position = 0;
+    MoviePicture picture;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      bool running;
+      {
+        AudioLock lock(&device);
+        running = mixer.Voice(Mixer::kMovieVoice).running;
+      }
+      position = decoder->SoundPositionMs();
+      if (decoder->TakePicture(position, picture))
+        worstLag = std::max(worstLag, position - picture.timeMs);
+      if (!running && decoder->PicturesEnded(position)) break;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["picture_lag_ms"] = static_cast<double>(worstLag);
+    state.counters["cores"] = (CpuSeconds() - cpuStart) / wall;
+    mixer.Detach();
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
+  state.SetLabel(
+      "60 s of 640x480 MPEG-1 with sound over SDL's dummy device (aim: lag < 40 ms, "
+      "cores <= 1)");
+}
+
+BENCHMARK(BM_MovieDrift)
+    ->Name("movie: 60 s played against its sound")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_MovieConversion)
     ->Name("movie: the conversion alone, 250 pictures")
     ->Unit(benchmark::kMillisecond)
