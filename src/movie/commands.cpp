@@ -10,6 +10,7 @@
 #include "movie/movie.h"
 #include "movie/player.h"
 #include "script/error.h"
+#include "script/messages.h"
 #include "script/readers.h"
 #include "script/targets.h"
 #include "script/variables.h"
@@ -101,8 +102,9 @@ void cmd_mpegplay(Engine& engine) {
   const std::string name = EvalString(engine);
   ExpectComma(engine);
   const bool click = EvalNumber(engine) != 0;
-  PlayMovie(engine, name, Screen(engine), click, false, false);
-  engine.waits.leftClick = false;
+  // A movie missing under noloaderror ends the command at once.
+  if (PlayMovie(engine, name, Screen(engine), click, false, false) != Played::kNotFound)
+    engine.waits.leftClick = false;
 }
 
 void cmd_mpegplay2(Engine& engine) {

@@ -1,5 +1,7 @@
 #include "platform/movie_decoder.h"
 
+#include "platform/ffmpeg_handles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,28 +32,12 @@ constexpr std::size_t kQueuedPictureBytes = 24u << 20;
 constexpr std::int64_t kSoundLagLimitMs = 2000;
 constexpr int kMaxSide = 4096;
 
-struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct ResamplerCloser {
-  void operator()(SwrContext* context) const { swr_free(&context); }
-};
 struct ScalerCloser {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-struct FrameCloser {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
-std::unique_ptr<AVCodecContext, CodecCloser> OpenCodec(AVFormatContext* format, int stream,
-                                                       const AVCodec* codec) {
-  std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+CodecHandle OpenCodec(AVFormatContext* format, int stream, const AVCodec* codec) {
+  CodecHandle context(avcodec_alloc_context3(codec));
   if (!context) return nullptr;
   if (avcodec_parameters_to_context(context.get(), format->streams[stream]->codecpar) < 0)
     return nullptr;
@@ -71,12 +57,12 @@ struct Batch {
 
 struct MovieDecoder::Impl {
   // FFmpeg's objects: touched by Open, then only by the thread.
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
-  std::unique_ptr<AVCodecContext, CodecCloser> video, audio;
+  FormatHandle format;
+  CodecHandle video, audio;
   std::unique_ptr<SwsContext, ScalerCloser> scaler;
-  std::unique_ptr<SwrContext, ResamplerCloser> resampler;
-  std::unique_ptr<AVPacket, PacketCloser> packet;
-  std::unique_ptr<AVFrame, FrameCloser> frame;
+  ResamplerHandle resampler;
+  PacketHandle packet;
+  FrameHandle frame;
   int videoStream = -1, audioStream = -1;
   int width = 1, height = 1;
   AVRational videoBase{1, 1000};
@@ -179,7 +165,7 @@ struct MovieDecoder::Impl {
     if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, kRate, &context->ch_layout,
                             context->sample_fmt, context->sample_rate, 0, nullptr) < 0)
       return;
-    std::unique_ptr<SwrContext, ResamplerCloser> converter(made);
+    ResamplerHandle converter(made);
     // A mono sound plays at full level on both sides, not 3 dB down.
     if (context->ch_layout.nb_channels == 1) {
       const double both[2] = {1.0, 1.0};

@@ -12,38 +12,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/photo.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using korv::test::Photo;
+using korv::test::ReadPpm;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-struct Photo {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const {
-    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-  }
-};
-
-Photo ReadPpm(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Photo photo;
-  in >> magic >> photo.width >> photo.height >> maxValue;
-  in.get();
-  if (magic != "P6" || maxValue != 255 || photo.width <= 0 || photo.height <= 0) return {};
-  photo.rgb.resize(static_cast<std::size_t>(photo.width) * photo.height * 3);
-  in.read(reinterpret_cast<char*>(photo.rgb.data()),
-          static_cast<std::streamsize>(photo.rgb.size()));
-  if (!in) return {};
-  return photo;
 }
 
 bool HaveTool(const std::string& name) {
@@ -85,15 +67,14 @@ TEST(MovieWindow, TheMoviesPictureIsInItsRectangleAndClosingEndsTheRunInOrder) {
   ASSERT_GT(photo.height, top + 480);
   // Inside the rectangle: red (MPEG's colours are near, not exact).
   for (auto [x, y] : {std::pair{110, 90}, {200, 155}, {290, 220}}) {
-    const std::uint8_t* p = photo.At(left + x, top + y);
-    EXPECT_GT(p[0], 200) << x << "," << y;
-    EXPECT_LT(p[1], 60) << x << "," << y;
-    EXPECT_LT(p[2], 60) << x << "," << y;
+    const std::uint32_t rgb = photo.At(left + x, top + y);
+    EXPECT_GT(rgb >> 16, 200u) << x << "," << y;
+    EXPECT_LT((rgb >> 8) & 0xFF, 60u) << x << "," << y;
+    EXPECT_LT(rgb & 0xFF, 60u) << x << "," << y;
   }
   // Outside it: the game's black screen.
   for (auto [x, y] : {std::pair{90, 70}, {310, 240}, {600, 400}}) {
-    const std::uint8_t* p = photo.At(left + x, top + y);
-    EXPECT_EQ(p[0] + p[1] + p[2], 0) << x << "," << y;
+    EXPECT_EQ(photo.At(left + x, top + y), 0u) << x << "," << y;
   }
   // Closed with Yes during the movie: status 0, and the statement after it never ran.
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
