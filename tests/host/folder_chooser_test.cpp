@@ -37,8 +37,7 @@ TEST(FolderChooser, AChosenFolderRunsAndACancelEndsQuietly) {
                               "' '" + out.string() + "' >'" + (out / "driver.log").string() +
                               "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
-  EXPECT_FALSE(fs::exists(out / "failure"))
-      << ReadFile(out / "failure") << ReadFile(out / "stderr");
+  EXPECT_FALSE(fs::exists(out / "failure")) << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "chosen.status"), "0\n");
   EXPECT_EQ(ReadFile(out / "chosen.transcript"), "end\n");
   EXPECT_EQ(ReadFile(out / "cancelled.status"), "0\n");
