@@ -350,6 +350,35 @@ TEST(MovieCommands, ClosingTheWindowDuringAMovieEndsItAndTheRun) {
   EXPECT_TRUE(Contains(f.transcript(), "movie-end: clip.mpg\n"));
 }
 
+TEST(MovieCommands, AResetRequestedDuringTheWaitEndsEveryMovie) {
+  for (const char* statement :
+       {"avi \"clip.mpg\",0", "mpegplay \"clip.mpg\",0", "movie \"clip.mpg\",loop"}) {
+    SCOPED_TRACE(statement);
+    MovieFixture f;
+    f.AddClip("clip.mpg");
+    const std::uint64_t start = f.NowMs();
+    f.backend().SetEventHandler([&f, start](const WindowEvent& event) {
+      HandleWindowEvent(f.engine(), event);
+      if (event.type == EventType::kTimer && f.NowMs() - start >= 700)
+        f.engine().waits.resetPending = true;
+    });
+    f.Run(statement);
+    EXPECT_GE(f.NowMs() - start, 700u);
+    EXPECT_LT(f.NowMs() - start, 800u);
+    EXPECT_TRUE(Contains(f.transcript(), "movie-end: clip.mpg\n"));
+  }
+}
+
+TEST(MovieCommands, APathLongerThan260BytesIsPlayedWhole) {
+  MovieFixture f;
+  const std::string folder(120, 'a'), inner(120, 'b');
+  f.AddClip("clip.mpg", folder + "/" + inner + "/clip.mpg");
+  f.Run("mpegplay2 %1,\"" + folder + "\\" + inner + "\\clip.mpg\",0");
+  EXPECT_GT((f.folder() / folder / inner / "clip.mpg").string().size(), 260u);
+  EXPECT_EQ(f.engine().vars.num[1], 1);
+  EXPECT_TRUE(Contains(f.transcript(), "movie-end: "));
+}
+
 TEST(MovieCommands, SwfPassesOverItsLine) {
   MovieFixture f;
   f.Run("swf \"intro.swf\",1");
