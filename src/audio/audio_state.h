@@ -47,7 +47,9 @@ class Mixer {
   // Sound slots 0 … 51, then the voices of the music, wave, MIDI and CD channels.
   static constexpr int kSlotVoices = 52;
   static constexpr int kMusicVoice = 52, kWaveVoice = 53, kMidiVoice = 54, kCdVoice = 55;
-  static constexpr int kVoices = 56;
+  // The sound of the movie players (`movie` and the others, and `avi`).
+  static constexpr int kMovieVoice = 56, kAviVoice = 57;
+  static constexpr int kVoices = 58;
 
   Mixer() = default;
   ~Mixer();
@@ -131,6 +133,15 @@ inline constexpr int kMusicLibraryChannel = 99;
 
 enum class MusicRoute { kNone, kLibrary, kMedia };
 
+struct Engine;
+
+// What the channels need of the movies above them, connected when the Engine is made
+// (core/engine.cpp). An empty hook does nothing.
+struct SoundHooks {
+  // StopAllSound stops a playing AVI and deletes its temporary file.
+  void (*stopAvi)(Engine&) = nullptr;
+};
+
 struct Channels {
   int fadeOutMs = 0;       // music fade-out time
   int cdFadeOutMs = 0;     // CD fade-out time
@@ -181,6 +192,7 @@ struct Channels {
   bool wavesOff = false;
   bool cdAudioOff = false;
   bool moviePlaying = false;  // a movie's sound owns the music level meanwhile
+  SoundHooks hooks;
 };
 
 }  // namespace korv

@@ -156,7 +156,7 @@ void StopAllSound(Engine& engine, bool withEffects) {
       }
   }
   StopMusic(engine);
-  // A playing movie is stopped here once movies exist.
+  if (sound.hooks.stopAvi != nullptr) sound.hooks.stopAvi(engine);
 }
 
 void PlayVoiceShorthand(Engine& engine, VoiceShorthand kind, std::string_view name) {

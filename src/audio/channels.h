@@ -35,6 +35,7 @@ void PlayEffect(Engine& engine, int channel, std::string_view name, bool loop);
 void LoadEffect(Engine& engine, int channel, std::string_view name);
 void StartEffect(Engine& engine, int channel, bool loop);
 void StopEffect(Engine& engine, int channel);
+// Also the music level of a playing movie: the volume dialog's music slider comes here too.
 void SetMusicAttenuation(Engine& engine, int attenuation);
 // The CD line's volume control (negative counts as 0).
 void SetCdVolume(Engine& engine, int volume);

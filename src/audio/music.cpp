@@ -141,8 +141,9 @@ void SetMusicAttenuation(Engine& engine, int attenuation) {
   } else {
     SetSoundBufferLevel(engine, SoundBufferTable::kIntroSlot, attenuation);
     SetSoundBufferLevel(engine, SoundBufferTable::kLoopSlot, attenuation);
-    // A playing movie's sound follows here once movies exist.
     SetMediaMusicLevel(engine, attenuation);
+    // A playing movie's sound follows the music.
+    sound.mixer.Voice(Mixer::kMovieVoice).gain = LevelToGain(MediaLevel(attenuation));
   }
   if (!sound.musicIsVoice) sound.settings.musicAttenuation = attenuation;
 }

@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "movie/movie_state.h"
 #include "persist/persist_state.h"
 #include "plugin/plugin_state.h"
 #include "saves/saves_state.h"
@@ -52,6 +53,7 @@ struct Engine {
   Persist persist;
   SaveSlots saves;
   Channels sound;
+  MovieState movie;
   Host host;
   Archives archives;
   Images images;

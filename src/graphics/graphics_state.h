@@ -147,6 +147,7 @@ struct Stage {
 
   Surface displayFrame;          // what the window shows
   Surface shown;                 // what the window was last given, read back by ofscpy
+  Surface movieComposed;         // that with the movies' pictures over it
   Surface buttonPicture;         // the buttons' picture, which blt copies from
   std::string buttonPictureTag;  // btndef's image tag, kept in save slots; empty: none
   Surface workFrame;             // the next frame

@@ -25,11 +25,56 @@ void KeepShown(Surface& shown, const PixelBuffer& frame, const Rect& area) {
                 frame.RowFromTop(y) + std::size_t(left) * 3, std::size_t(right - left) * 3);
 }
 
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+bool Shows(const MoviePlayer& player, const Rect& area) {
+  return player.decoder && !player.hidden && !player.picture.empty() &&
+         !Intersect(player.rect, area).Empty();
+}
+
+// The player's picture over the part of the area it covers.
+void DrawMoviePicture(PixelBuffer& target, const MoviePlayer& player, const Rect& area) {
+  const Rect& rect = player.rect;
+  const Rect clip = Intersect(
+      Intersect(area, Rect{0, 0, target.width, target.height}),
+      Rect{rect.left, rect.top, rect.left + player.pictureWidth, rect.top + player.pictureHeight});
+  if (clip.Empty()) return;
+  const std::size_t pictureStride = static_cast<std::size_t>(player.pictureWidth) * 3;
+  for (int y = clip.top; y < clip.bottom; ++y)
+    std::memcpy(target.RowFromTop(y) + std::size_t(clip.left) * 3,
+                player.picture.data() + std::size_t(y - rect.top) * pictureStride +
+                    std::size_t(clip.left - rect.left) * 3,
+                std::size_t(clip.Width()) * 3);
+}
+
+// A copy of the area of the frame with the movies' pictures over it, in the same layout.
+const PixelBuffer* ComposeMovies(Engine& engine, const PixelBuffer& frame, const Rect& area) {
+  const MovieState& movies = engine.movie;
+  if (!Shows(movies.movie, area) && !Shows(movies.avi, area)) return nullptr;
+  if (frame.bitsPerPixel != 24 || !frame.HasPixels()) return nullptr;
+  Surface& composed = engine.stage.movieComposed;
+  if (composed.width != frame.width || composed.height != frame.height) {
+    if (!MakeBlankSurface(composed, frame.width, frame.height, 24)) return nullptr;
+  }
+  const Rect clip = Intersect(area, Rect{0, 0, frame.width, frame.height});
+  if (clip.Empty()) return nullptr;
+  for (int y = clip.top; y < clip.bottom; ++y)
+    std::memcpy(composed.RowFromTop(y) + std::size_t(clip.left) * 3,
+                frame.RowFromTop(y) + std::size_t(clip.left) * 3, std::size_t(clip.Width()) * 3);
+  if (Shows(movies.movie, clip)) DrawMoviePicture(composed, movies.movie, clip);
+  if (Shows(movies.avi, clip)) DrawMoviePicture(composed, movies.avi, clip);
+  return &composed;
+}
+
 }  // namespace
 
 void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area) {
   KeepShown(engine.stage.shown, frame, area);
-  engine.platform.window.Present(frame.View(), area);
+  const PixelBuffer* composed = ComposeMovies(engine, frame, area);
+  engine.platform.window.Present((composed != nullptr ? *composed : frame).View(), area);
 }
 
 void PresentDisplayFrame(Engine& engine, const Rect& area) {
@@ -40,7 +85,17 @@ void RepaintWindow(Engine& engine) {
   const Surface& frame = engine.stage.displayFrame;
   // A command plug-in owns the window's picture while it runs.
   if (frame.width == 0 || engine.plugins.windowHeld) return;
+  if (engine.movie.videoShown && !engine.movie.async) return;
   PresentFrame(engine, frame, Rect{0, 0, frame.width, frame.height});
+}
+
+void PresentShownAgain(Engine& engine, const Rect& area) {
+  const Surface& shown = engine.stage.shown;
+  if (shown.HasPixels()) {
+    PresentFrame(engine, shown, area);
+  } else if (engine.stage.displayFrame.HasPixels()) {
+    PresentFrame(engine, engine.stage.displayFrame, area);
+  }
 }
 
 }  // namespace korv

@@ -9,11 +9,15 @@ namespace korv {
 struct Engine;
 
 // Shows the rectangle of a frame (the DisplayFrame, or a frame an effect or a quake shows
-// in its place for a moment).
+// in its place for a moment), with the pictures of the playing movies over it.
 void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area);
 // Shows a rectangle of the DisplayFrame.
 void PresentDisplayFrame(Engine& engine, const Rect& area);
 // Shows the whole DisplayFrame (nothing before the screen exists, nor while exec_dll runs).
+// Held back while a synchronous movie owns the window.
 void RepaintWindow(Engine& engine);
+// Shows a rectangle of what the window was last given once more: a movie's new picture
+// over it, or what lies under a movie that has gone.
+void PresentShownAgain(Engine& engine, const Rect& area);
 
 }  // namespace korv

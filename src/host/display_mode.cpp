@@ -4,6 +4,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "movie/movie.h"
 
 namespace korv {
 namespace {
@@ -24,18 +25,22 @@ void EnterFullScreen(Engine& engine) {
   Window& window = engine.platform.window;
   // The menu's FULL and WINDOW check marks are set here once the menus exist.
   if (host.fullScreen) return;
-  // A playing movie is paused and hidden here once movies exist.
+  PauseMovie(engine);
   host.suppressRecentre = true;
   const bool switched = window.SetFullScreen(true);
   // The flag only guards this switch; leaving it set after a refusal would stop every later
   // display change from re-centring the window.
   host.suppressRecentre = false;
-  if (!switched) return;
+  if (!switched) {
+    ResumeMovie(engine);  // a refused switch leaves the movie playing, not paused for good
+    return;
+  }
   if (!host.menuDeleted) window.SetMenuBarShown(false);
   host.fullScreen = true;
   host.menuHidden = true;
   RepaintWindow(engine);
   PostPointerNudge(engine);
+  ResumeMovie(engine);
 }
 
 void EnterWindowMode(Engine& engine) {
@@ -46,6 +51,7 @@ void EnterWindowMode(Engine& engine) {
     host.menuHidden = false;
   }
   if (!host.fullScreen) return;
+  PauseMovie(engine);
   host.fullScreen = false;
   host.suppressRecentre = true;
   bool restored = false;
@@ -55,11 +61,13 @@ void EnterWindowMode(Engine& engine) {
   }
   if (!restored) {
     host.suppressRecentre = false;
+    ResumeMovie(engine);
     return;
   }
   RepaintWindow(engine);
   window.Recentre();
   PostPointerNudge(engine);
+  ResumeMovie(engine);
   host.suppressRecentre = false;
 }
 

@@ -3,6 +3,7 @@
 #include "audio/channels.h"
 #include "core/engine.h"
 #include "host/host.h"
+#include "movie/movie.h"
 #include "persist/global_data.h"
 #include "plugin_api/layers.h"
 
@@ -18,8 +19,9 @@ void ShutDownInOrder(Engine& engine) {
   } catch (...) {
   }
 
-  // A movie's player is released here once movies exist; then every channel stops without
-  // fading, before the sound libraries it plays through and the device are let go.
+  // The movies go first; then every channel stops without fading, before the sound
+  // libraries it plays through and the device are let go.
+  ReleaseMovie(engine);
   ShutDownSound(engine);
 
   // Then what outlives the game is written (the menu is destroyed with the menus).

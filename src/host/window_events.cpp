@@ -5,6 +5,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "movie/movie.h"
 #include "script/messages.h"
 #include "text/waits.h"
 
@@ -46,7 +47,7 @@ void StoreClickValue(Engine& engine, int value) {
   SetAutoMode(engine, false);
   engine.waits.autoClick = false;
   engine.startup.quitRequested = true;
-  // The layer plug-ins are finalised by the shut-down; a playing movie is released here.
+  // The layer plug-ins are finalised by the shut-down; a playing movie is released with it.
   throw RunStop{RunStop::Reason::kWindowClosed};
 }
 
@@ -176,8 +177,8 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       if (!host.suppressRecentre && !host.fullScreen) engine.platform.window.Recentre();
       break;
     case EventType::kTimer:
-      // The movie tick joins the sound housekeeping here once movies exist.
       OnHousekeepingTick(engine);
+      OnMovieTick(engine);
       break;
     case EventType::kKeyDown: break;
   }

@@ -1,5 +1,7 @@
 #include "platform/media_decode.h"
 
+#include "platform/ffmpeg_handles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,22 +18,6 @@ namespace korv {
 namespace {
 
 constexpr int kRate = 44100;
-
-struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct ResamplerCloser {
-  void operator()(SwrContext* context) const { swr_free(&context); }
-};
-struct FrameCloser {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 class Decoder {
  public:
@@ -124,11 +110,11 @@ class Decoder {
     out.resize(at + static_cast<std::size_t>(got > 0 ? got : 0) * 2);
   }
 
-  std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecCloser> codec_;
-  std::unique_ptr<SwrContext, ResamplerCloser> resampler_;
-  std::unique_ptr<AVPacket, PacketCloser> packet_;
-  std::unique_ptr<AVFrame, FrameCloser> frame_;
+  FormatHandle format_;
+  CodecHandle codec_;
+  ResamplerHandle resampler_;
+  PacketHandle packet_;
+  FrameHandle frame_;
   int stream_ = -1;
   bool finished_ = false;
 };

@@ -80,9 +80,11 @@ inline std::int16_t Scaled(std::int16_t value, int attenuation) {
 
 class AudioFixture {
  public:
-  AudioFixture() : folder_(MakeTestFolder()) {
+  // input: the player's input, as an input file holds it.
+  explicit AudioFixture(const std::string& input = "") : folder_(MakeTestFolder()) {
     HeadlessOptions options;
     options.gameDir = folder_;
+    options.inputText = input;
     options.transcript = &transcript_;
     options.maxTimeMs = 100000000;
     backend_ = std::make_unique<HeadlessBackend>(options);
