@@ -38,7 +38,11 @@ TEST(SlotFileKill, AKilledSaveLeavesTheOldOrTheNewSlot) {
       ::execl(KORV_BINARY, KORV_BINARY, "--headless", game.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 200));
+    // A loaded machine may take long to start the engine: the first round waits for its first
+    // save, so the kills after it land while saves are going on.
+    for (int waited = 0; round == 0 && !fs::exists(slot) && waited < 30000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -36,24 +36,6 @@ void AddResources(const GameFolder& folder) {
   folder.WriteBytes("loop.wav", SilentWav());
 }
 
-GameResult RunWithFrames(const GameFolder& folder, const std::string& input,
-                         const fs::path& frames) {
-  std::ostringstream transcript;
-  HeadlessOptions options;
-  options.gameDir = folder.path();
-  options.inputText = input;
-  options.transcript = &transcript;
-  options.framesDir = frames;
-  HeadlessBackend backend(options);
-  GameResult result;
-  result.status = RunGame(backend.platform(), [&](const Engine& engine) {
-    result.num = engine.vars.num;
-    for (int i = 0; i < kVariableCount; ++i) result.str[i] = Cp936ToUtf8(engine.vars.str[i]);
-  });
-  result.transcript = transcript.str();
-  return result;
-}
-
 // Everything the slot holds is set, a page goes to the lookback, and the save point is the
 // start of the second page. The first pass saves, changes it all and loads; the pass after the
 // load saves again into slot 3.
@@ -110,7 +92,7 @@ TEST(SaveGame, ALoadRestoresEverythingTheSlotHolds) {
   AddResources(folder);
   folder.WriteText("0.txt", kRoundTrip);
   const fs::path frames = folder.path() / "frames";
-  const GameResult run = RunWithFrames(folder, "click\nclick\nclick\nclick\nclick\n", frames);
+  const GameResult run = RunGameIn(folder, "click\nclick\nclick\nclick\nclick\n", 60000, frames);
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(run.num[2], 11);
   EXPECT_EQ(run.str[2], "存档");
@@ -304,7 +286,7 @@ savescreenshot "shot4.bmp"
 end
 )");
   const fs::path frames = folder.path() / "frames";
-  const GameResult first = RunWithFrames(folder, "click\nclick\n", frames);
+  const GameResult first = RunGameIn(folder, "click\nclick\n", 60000, frames);
   ASSERT_EQ(first.status, 0) << first.transcript;
   ASSERT_TRUE(fs::exists(folder.path() / "save1.ss"));
   const std::string ss = Bytes(folder.path() / "save1.ss");

@@ -52,14 +52,17 @@ class GameFolder {
   std::filesystem::path path_;
 };
 
+// With a frames folder, the frames of the player waits are written there.
 inline GameResult RunGameIn(const GameFolder& folder, const std::string& input = "",
-                            std::uint32_t maxTimeMs = 60000) {
+                            std::uint32_t maxTimeMs = 60000,
+                            const std::filesystem::path& framesDir = {}) {
   std::ostringstream transcript;
   HeadlessOptions options;
   options.gameDir = folder.path();
   options.inputText = input;
   options.transcript = &transcript;
   options.maxTimeMs = maxTimeMs;
+  if (!framesDir.empty()) options.framesDir = framesDir;
   HeadlessBackend backend(options);
   GameResult result;
   result.status = RunGame(backend.platform(), [&](const Engine& engine) {
