@@ -112,6 +112,7 @@ void RunTagHook(Engine& engine, LoopState& loop, bool converted) {
 void ConvertBrackets(Engine& engine) {
   std::string& text = engine.script.buffer.text;
   std::int32_t& cursor = engine.script.cursor;
+  engine.script.ForgetCompiledStatements();  // the bytes change under what was read
   text[cursor] = text[cursor + 1] = '[';
   ++cursor;
   for (std::int32_t p = cursor + 1; At(engine, p) != 0 && At(engine, p + 1) != 0; ++p) {
@@ -196,10 +197,37 @@ void RunTextLine(Engine& engine, LoopState& loop) {
   }
 }
 
+bool IsEmptyStatement(unsigned char c) {
+  return c == '\t' || c == '\n' || c == ' ' || c == ':' || c == '~';
+}
+
+// Nothing happens at the top of the loop between two statements: no reset, no restart, no
+// trap to look at, no read flags to set.
+bool QuietBetweenStatements(const Engine& engine) {
+  return !engine.waits.resetPending && !engine.startup.restartRequested &&
+         !engine.traps.timerActive && engine.traps.clickLabel.empty() &&
+         engine.persist.readFlags.empty();
+}
+
 // One statement; true when the loop ends after it.
 bool RunStatement(Engine& engine, LoopState& loop) {
   std::int32_t& cursor = engine.script.cursor;
-  const unsigned char c = At(engine, cursor);
+  unsigned char c = At(engine, cursor);
+  if (IsEmptyStatement(c)) {
+    ++cursor;
+    // When the loop's top would do nothing, the empty statements behind this one and the
+    // statement after them run in this pass, counted as the passes they would have been
+    // (none of them reaching a yield).
+    if (!QuietBetweenStatements(engine)) return false;
+    std::uint64_t& count = engine.statementsSinceYield;
+    for (;;) {
+      if (count + 1 >= kStatementsPerYield) return false;  // the loop yields after this one
+      ++count;  // the statement just run; the loop counts the last one
+      c = At(engine, cursor);
+      if (!IsEmptyStatement(c)) break;
+      ++cursor;
+    }
+  }
   switch (c) {
     case 0: ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
     case '\t':
