@@ -133,16 +133,21 @@ Command FindCommand(std::string_view name) {
   return commands.Find(name);
 }
 
-void DispatchAtCursor(Engine& engine) {
+bool RunCachedAtCursor(Engine& engine) {
   Script& script = engine.script;
   const std::int32_t at = script.cursor;
   CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
-  if (slot.key == script.KeyOf(at) && !engine.waits.resetAfterWait) {
-    script.cursor = slot.next;
-    RunCachedCommand(engine, slot);
-    return;
-  }
-  DispatchByName(engine, slot);
+  if (slot.key != script.KeyOf(at) || engine.waits.resetAfterWait) return false;
+  script.cursor = slot.next;
+  RunCachedCommand(engine, slot);
+  return true;
+}
+
+void DispatchAtCursor(Engine& engine) {
+  if (RunCachedAtCursor(engine)) return;
+  Script& script = engine.script;
+  DispatchByName(
+      engine, script.commandCache[static_cast<std::uint32_t>(script.cursor) % kCommandCacheSize]);
 }
 
 }  // namespace korv

@@ -228,6 +228,9 @@ bool RunStatement(Engine& engine, LoopState& loop) {
       ++cursor;
     }
   }
+  // A statement run before: what the checks below would find again is in its entry.
+  if (RunCachedAtCursor(engine))
+    return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   switch (c) {
     case 0: ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
     case '\t':

@@ -218,6 +218,7 @@ void cmd_break(Engine& engine) {
 }
 
 void cmd_if(Engine& engine) { RunConditional(engine, true); }
+void cmd_notif(Engine& engine) { RunConditional(engine, false); }
 
 // Numeric conditions whose expressions are all kept compiled, walked the way
 // RunConditional reads them.
@@ -242,6 +243,10 @@ void CompileIf(const Engine& engine, CachedCommand& slot) {
     if (buffer.At(p) != '&') {
       slot.target = p;
       slot.conditionCount = static_cast<std::uint8_t>(n + 1);
+      slot.plainOperands = true;
+      for (int i = 0; i <= n; ++i)
+        for (const CompiledOperand* o : {&slot.conditions[i].left, &slot.conditions[i].right})
+          if (o->kind == CompiledOperand::Kind::kExpression) slot.plainOperands = false;
       slot.form = StatementForm::kIf;
       return;
     }
@@ -249,7 +254,9 @@ void CompileIf(const Engine& engine, CachedCommand& slot) {
   }
 }
 
-bool RunCompiledIf(Engine& engine, const CachedCommand& slot) {
+// Conditions with an expression kept in the expression cache: apart, so that the common
+// case below makes no call and needs no stack frame.
+[[gnu::noinline]] static bool RunCompiledConditions(Engine& engine, const CachedCommand& slot) {
   for (int n = 0; n < slot.conditionCount; ++n) {
     const CompiledCondition& condition = slot.conditions[n];
     std::int32_t left, right;
@@ -265,6 +272,23 @@ bool RunCompiledIf(Engine& engine, const CachedCommand& slot) {
   engine.script.cursor = slot.target;
   return true;
 }
-void cmd_notif(Engine& engine) { RunConditional(engine, false); }
+
+bool RunCompiledIf(Engine& engine, const CachedCommand& slot) {
+  if (!slot.plainOperands) return RunCompiledConditions(engine, slot);
+  const auto value = [&](const CompiledOperand& o) {
+    return o.kind == CompiledOperand::Kind::kVariable ? engine.vars.num[o.value] : o.value;
+  };
+  for (int n = 0; n < slot.conditionCount; ++n) {
+    const CompiledCondition& condition = slot.conditions[n];
+    const std::int32_t left = value(condition.left), right = value(condition.right);
+    const int order = left < right ? -1 : left > right;
+    if (!Compare(order, static_cast<Comparison>(condition.comparison))) {
+      engine.script.cursor = condition.skipTo;
+      return true;
+    }
+  }
+  engine.script.cursor = slot.target;
+  return true;
+}
 
 }  // namespace korv

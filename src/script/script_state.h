@@ -64,6 +64,7 @@ struct CachedCommand {
   std::int32_t target = 0;    // goto, gosub: the label's offset; if: where the body starts
   std::int32_t returnTo = 0;  // gosub: behind the label
   std::uint8_t conditionCount = 0;
+  bool plainOperands = false;  // if: constants and variables only
   CompiledCondition conditions[kMaxConditions];
   std::string label;         // goto, gosub: as read (lower case)
   std::string logName;       // and as the label log keeps it
