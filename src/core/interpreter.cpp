@@ -233,11 +233,6 @@ bool RunStatement(Engine& engine, LoopState& loop) {
     return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   switch (c) {
     case 0: ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
-    case '\t':
-    case '\n':
-    case ' ':
-    case ':':
-    case '~': ++cursor; return false;
     case '*': LogAdd(engine.vars.labelLog, ReadLabel(engine)); return false;
     case ';':
       while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
