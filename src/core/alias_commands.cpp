@@ -23,6 +23,7 @@ void AddAlias(Engine& engine, AliasTable<Value>& table, std::string name, Value 
   }
   table.firstIndex.emplace(name, table.entries.size());
   table.entries.emplace_back(std::move(name), std::move(value));
+  engine.script.ForgetCompiledStatements();  // a name read before may mean the alias now
 }
 
 std::int64_t TotalArrayElements(const Variables& vars) {

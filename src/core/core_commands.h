@@ -4,6 +4,7 @@
 namespace korv {
 
 struct Engine;
+struct CachedCommand;
 
 // Jumps
 void cmd_goto(Engine&);
@@ -47,5 +48,13 @@ void cmd_game(Engine&);
 void cmd_zenkakko(Engine&);
 void cmd_linepage(Engine&);
 void cmd_linepage2(Engine&);
+
+// Compiled forms: Compile* fills the entry from the arguments just read (or leaves it as it
+// is); RunCompiled* runs it, or returns false having changed nothing, and then the command
+// reads its arguments again.
+void CompileJump(Engine&, CachedCommand&);
+void RunCompiledJump(Engine&, CachedCommand&);
+void CompileIf(const Engine&, CachedCommand&);
+bool RunCompiledIf(Engine&, const CachedCommand&);
 
 }  // namespace korv

@@ -7,6 +7,7 @@
 #include "audio/audio_commands.h"
 #include "audio/channels.h"
 #include "buttons/button_commands.h"
+#include "core/core_commands.h"
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
@@ -68,22 +69,30 @@ class CommandMap {
   std::size_t mask_ = 0;
 };
 
-}  // namespace
-
-Command FindCommand(std::string_view name) {
-  static const CommandMap commands;  // immutable once merged
-  return commands.Find(name);
+void CompileStatement(Engine& engine, CachedCommand& slot) {
+  if (slot.run == cmd_if)
+    CompileIf(engine, slot);
+  else if (slot.run == cmd_goto || slot.run == cmd_gosub)
+    CompileJump(engine, slot);
 }
 
-void DispatchAtCursor(Engine& engine) {
+inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
+  switch (slot.form) {
+    case StatementForm::kRead: break;
+    case StatementForm::kGoto:
+    case StatementForm::kGosub: RunCompiledJump(engine, slot); return;
+    case StatementForm::kIf:
+      if (RunCompiledIf(engine, slot)) return;
+      break;
+  }
+  slot.run(engine);
+}
+
+// Kept apart from the cached path, which then needs no stack frame of its own.
+[[gnu::noinline]] void DispatchByName(Engine& engine, CachedCommand& slot) {
   Script& script = engine.script;
   const std::int32_t at = script.cursor;
-  CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
-  if (slot.offset == at && !engine.waits.resetAfterWait) {
-    script.cursor = slot.next;
-    slot.run(engine);
-    return;
-  }
+  const std::uint64_t key = script.KeyOf(at);
   const std::string name = ReadName(engine);
   if (engine.waits.resetAfterWait) {
     engine.waits.resetAfterWait = false;
@@ -100,8 +109,13 @@ void DispatchAtCursor(Engine& engine) {
     return;
   }
   if (const Command builtin = FindCommand(command)) {
-    slot = {at, script.cursor, builtin};
+    slot.key = key;
+    slot.next = script.cursor;
+    slot.run = builtin;
+    slot.form = StatementForm::kRead;
     builtin(engine);
+    // The command may have run a script of its own, or made the entry stale.
+    if (slot.key == key && key == script.KeyOf(at)) CompileStatement(engine, slot);
     return;
   }
   if (command.size() >= 1 && command[0] == 'v') {
@@ -115,6 +129,30 @@ void DispatchAtCursor(Engine& engine) {
     return;
   }
   ReportScriptError(engine, Msg::kCaptionSyntaxError, Format(Msg::kUnknownCommand, command));
+}
+
+}  // namespace
+
+Command FindCommand(std::string_view name) {
+  static const CommandMap commands;  // immutable once merged
+  return commands.Find(name);
+}
+
+bool RunCachedAtCursor(Engine& engine) {
+  Script& script = engine.script;
+  const std::int32_t at = script.cursor;
+  CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
+  if (slot.key != script.KeyOf(at) || engine.waits.resetAfterWait) return false;
+  script.cursor = slot.next;
+  RunCachedCommand(engine, slot);
+  return true;
+}
+
+void DispatchAtCursor(Engine& engine) {
+  if (RunCachedAtCursor(engine)) return;
+  Script& script = engine.script;
+  DispatchByName(
+      engine, script.commandCache[static_cast<std::uint32_t>(script.cursor) % kCommandCacheSize]);
 }
 
 }  // namespace korv

@@ -11,6 +11,9 @@ namespace korv {
 // Reads the command name at the cursor and runs the command: a user command, else the
 // built-in one, else a voice shorthand.
 void DispatchAtCursor(Engine& engine);
+// Runs the built-in command cached at the cursor, if there is one (an entry exists only where
+// a command name begins); false when the name must be read.
+bool RunCachedAtCursor(Engine& engine);
 // The built-in command of that exact name, or nullptr.
 Command FindCommand(std::string_view name);
 

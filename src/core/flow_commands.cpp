@@ -4,6 +4,7 @@
 #include "script/error.h"
 #include "script/labels.h"
 #include "script/readers.h"
+#include "script/variables.h"
 #include "text/message_window.h"
 
 namespace korv {
@@ -15,6 +16,19 @@ unsigned char At(const Engine& engine, std::int32_t offset) {
 
 bool EndsStatement(unsigned char c) { return c == 0 || c == '\n' || c == ':' || c == ';'; }
 
+// What JumpToLabel adds to the label log, mostly found where it was the last time.
+void LogCompiledJump(Engine& engine, CachedCommand& slot) {
+  NameLog& log = engine.vars.labelLog;
+  if (slot.logIndex < log.names.size() && log.names[slot.logIndex] == slot.logName) return;
+  LogAdd(log, slot.label);
+  if (!log.names.empty() && log.names.back() == slot.logName) {
+    slot.logIndex = log.names.size() - 1;
+  } else if (log.present.contains(slot.logName)) {
+    for (std::size_t i = 0; i < log.names.size(); ++i)
+      if (log.names[i] == slot.logName) slot.logIndex = i;
+  }
+}
+
 }  // namespace
 
 void cmd_goto(Engine& engine) { JumpToLabel(engine, ReadLabel(engine)); }
@@ -23,6 +37,37 @@ void cmd_gosub(Engine& engine) {
   if (engine.calls.Full()) ReportScriptError(engine, Msg::kCaptionStackError, Msg::kGosubOverflow);
   const std::string label = ReadLabel(engine);
   GosubToLabel(engine, label, Msg::kGosubOverflow);
+}
+
+// A "*label" argument: its offset and what lies behind it, read again the way the command
+// just read it (which succeeded, so it cannot fail now).
+void CompileJump(Engine& engine, CachedCommand& slot) {
+  std::int32_t& cursor = engine.script.cursor;
+  const std::int32_t own = cursor;
+  cursor = slot.next;
+  if (SkipBlanks(engine) == '*') {
+    std::string label = ReadLabel(engine);
+    const auto found = engine.script.labels.offsets.find(label);
+    if (found != engine.script.labels.offsets.end()) {
+      slot.target = found->second;
+      slot.returnTo = cursor;
+      slot.logName = NormaliseLogName(label);
+      slot.label = std::move(label);
+      slot.logIndex = 0;
+      slot.form = slot.run == cmd_goto ? StatementForm::kGoto : StatementForm::kGosub;
+    }
+  }
+  cursor = own;
+}
+
+void RunCompiledJump(Engine& engine, CachedCommand& slot) {
+  if (slot.form == StatementForm::kGosub) {
+    CallStack& calls = engine.calls;
+    if (calls.Full()) ReportScriptError(engine, Msg::kCaptionStackError, Msg::kGosubOverflow);
+    calls.slots[calls.count++] = slot.returnTo;
+  }
+  engine.script.cursor = slot.target;
+  LogCompiledJump(engine, slot);
 }
 
 void cmd_return(Engine& engine) {

@@ -113,6 +113,7 @@ void RunTagHook(Engine& engine, LoopState& loop, bool converted) {
 void ConvertBrackets(Engine& engine) {
   std::string& text = engine.script.buffer.text;
   std::int32_t& cursor = engine.script.cursor;
+  engine.script.ForgetCompiledStatements();  // the bytes change under what was read
   text[cursor] = text[cursor + 1] = '[';
   ++cursor;
   for (std::int32_t p = cursor + 1; At(engine, p) != 0 && At(engine, p + 1) != 0; ++p) {
@@ -198,17 +199,38 @@ void RunTextLine(Engine& engine, LoopState& loop) {
   }
 }
 
+// Nothing happens at the top of the loop between two statements: no reset, no restart, no
+// trap to look at, no read flags to set.
+bool QuietBetweenStatements(const Engine& engine) {
+  return !engine.waits.resetPending && !engine.startup.restartRequested &&
+         !engine.traps.timerActive && engine.traps.clickLabel.empty() &&
+         engine.persist.readFlags.empty();
+}
+
 // One statement; true when the loop ends after it.
 bool RunStatement(Engine& engine, LoopState& loop) {
   std::int32_t& cursor = engine.script.cursor;
-  const unsigned char c = At(engine, cursor);
+  unsigned char c = At(engine, cursor);
+  if (IsEmptyStatement(c)) {
+    ++cursor;
+    // When the loop's top would do nothing, the empty statements behind this one and the
+    // statement after them run in this pass, counted as the passes they would have been
+    // (none of them reaching a yield).
+    if (!QuietBetweenStatements(engine)) return false;
+    std::uint64_t& count = engine.statementsSinceYield;
+    for (;;) {
+      if (count + 1 >= kStatementsPerYield) return false;  // the loop yields after this one
+      ++count;  // the statement just run; the loop counts the last one
+      c = At(engine, cursor);
+      if (!IsEmptyStatement(c)) break;
+      ++cursor;
+    }
+  }
+  // A statement run before: what the checks below would find again is in its entry.
+  if (RunCachedAtCursor(engine))
+    return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   switch (c) {
     case 0: ReportScriptError(engine, Msg::kCaptionScriptError, Msg::kEndOfScript);
-    case '\t':
-    case '\n':
-    case ' ':
-    case ':':
-    case '~': ++cursor; return false;
     case '*': LogAdd(engine.vars.labelLog, ReadLabel(engine)); return false;
     case ';':
       while (At(engine, cursor) != 0 && At(engine, cursor) != '\n') ++cursor;
@@ -281,8 +303,6 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
       EngineReset(engine);
       engine.waits.resetPending = false;
     }
-    // A load inside the last statement's wait has been carried out by now.
-    engine.waits.loadDone = false;
     ServiceTraps(engine);
     // A load ends the waits it happened in; the statements after it wait again.
     engine.waits.loadDone = false;

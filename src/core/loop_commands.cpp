@@ -37,19 +37,45 @@ void SkipToNext(Engine& engine) {
 
 void PopLoopFrame(Engine& engine) { engine.calls.count -= 4; }
 
-void SkipLine(Engine& engine) {
-  const char* text = engine.script.buffer.text.c_str();
-  const char* p = text + engine.script.cursor;
+// Behind the line end after `from`, or at the terminating zero.
+std::int32_t BehindLine(const ScriptBuffer& buffer, std::int32_t from) {
+  const char* text = buffer.text.c_str();
+  const char* p = text + from;
   const char* lineEnd = std::strchr(p, '\n');  // stops at a zero byte too
   p = lineEnd != nullptr ? lineEnd + 1 : p + std::strlen(p);
-  engine.script.cursor = static_cast<std::int32_t>(p - text);
+  return static_cast<std::int32_t>(p - text);
+}
+
+void SkipLine(Engine& engine) {
+  engine.script.cursor = BehindLine(engine.script.buffer, engine.script.cursor);
+}
+
+std::int32_t SkipBlanksFrom(const ScriptBuffer& buffer, std::int32_t p) {
+  while (buffer.At(p) == ' ' || buffer.At(p) == '\t') ++p;
+  return p;
+}
+
+inline bool OperandValue(const Engine& engine, const CompiledOperand& operand,
+                         std::int32_t& value) {
+  if (operand.kind == CompiledOperand::Kind::kVariable) {
+    value = engine.vars.num[operand.value];
+    return true;
+  }
+  if (operand.kind == CompiledOperand::Kind::kConstant) {
+    value = operand.value;
+    return true;
+  }
+  std::int32_t kept;  // a copy, so that the value stays in a register on the other paths
+  if (!EvalKeptNumber(engine, operand.value, kept)) return false;
+  value = kept;
+  return true;
 }
 
 enum class Condition { kFalse, kTrue, kEndsConditions };
 
 enum class Comparison { kEqual, kNotEqual, kAtLeast, kAtMost, kGreater, kLess };
 
-bool Compare(int order, Comparison comparison) {
+inline bool Compare(int order, Comparison comparison) {
   switch (comparison) {
     case Comparison::kEqual: return order == 0;
     case Comparison::kNotEqual: return order != 0;
@@ -172,7 +198,7 @@ void cmd_next(Engine& engine) {
   std::int32_t& value = engine.vars.num[v];
   value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                     static_cast<std::uint32_t>(step));
-  ApplyLimits(engine.vars);
+  if (!engine.vars.bounded.empty()) ApplyLimits(engine.vars);
   if (LoopFinished(value, limit, step))
     PopLoopFrame(engine);
   else
@@ -193,5 +219,76 @@ void cmd_break(Engine& engine) {
 
 void cmd_if(Engine& engine) { RunConditional(engine, true); }
 void cmd_notif(Engine& engine) { RunConditional(engine, false); }
+
+// Numeric conditions whose expressions are all kept compiled, walked the way
+// RunConditional reads them.
+void CompileIf(const Engine& engine, CachedCommand& slot) {
+  const ScriptBuffer& buffer = engine.script.buffer;
+  std::int32_t p = slot.next;
+  for (int n = 0; n < CachedCommand::kMaxConditions; ++n) {
+    p = SkipBlanksFrom(buffer, p);
+    const unsigned char first = buffer.At(p);
+    if (first == 'f' || first == 'l' || first == '"' || first == '$') return;
+    CompiledCondition& condition = slot.conditions[n];
+    std::int32_t end = 0;
+    if (!FindKeptNumber(engine.script, p, condition.left, end)) return;
+    p = SkipBlanksFrom(buffer, end);
+    const auto [comparison, length] = ReadComparison(buffer.At(p), buffer.At(p + 1));
+    if (length == 0) return;
+    p += length;
+    if (!FindKeptNumber(engine.script, p, condition.right, end)) return;
+    condition.comparison = static_cast<std::uint8_t>(comparison);
+    condition.skipTo = BehindLine(buffer, end);
+    p = SkipBlanksFrom(buffer, end);
+    if (buffer.At(p) != '&') {
+      slot.target = p;
+      slot.conditionCount = static_cast<std::uint8_t>(n + 1);
+      slot.plainOperands = true;
+      for (int i = 0; i <= n; ++i)
+        for (const CompiledOperand* o : {&slot.conditions[i].left, &slot.conditions[i].right})
+          if (o->kind == CompiledOperand::Kind::kExpression) slot.plainOperands = false;
+      slot.form = StatementForm::kIf;
+      return;
+    }
+    p += buffer.At(p + 1) == '&' ? 2 : 1;
+  }
+}
+
+// Conditions with an expression kept in the expression cache: apart, so that the common
+// case below makes no call and needs no stack frame.
+[[gnu::noinline]] static bool RunCompiledConditions(Engine& engine, const CachedCommand& slot) {
+  for (int n = 0; n < slot.conditionCount; ++n) {
+    const CompiledCondition& condition = slot.conditions[n];
+    std::int32_t left, right;
+    if (!OperandValue(engine, condition.left, left) ||
+        !OperandValue(engine, condition.right, right))
+      return false;
+    const int order = left < right ? -1 : left > right;
+    if (!Compare(order, static_cast<Comparison>(condition.comparison))) {
+      engine.script.cursor = condition.skipTo;
+      return true;
+    }
+  }
+  engine.script.cursor = slot.target;
+  return true;
+}
+
+bool RunCompiledIf(Engine& engine, const CachedCommand& slot) {
+  if (!slot.plainOperands) return RunCompiledConditions(engine, slot);
+  const auto value = [&](const CompiledOperand& o) {
+    return o.kind == CompiledOperand::Kind::kVariable ? engine.vars.num[o.value] : o.value;
+  };
+  for (int n = 0; n < slot.conditionCount; ++n) {
+    const CompiledCondition& condition = slot.conditions[n];
+    const std::int32_t left = value(condition.left), right = value(condition.right);
+    const int order = left < right ? -1 : left > right;
+    if (!Compare(order, static_cast<Comparison>(condition.comparison))) {
+      engine.script.cursor = condition.skipTo;
+      return true;
+    }
+  }
+  engine.script.cursor = slot.target;
+  return true;
+}
 
 }  // namespace korv

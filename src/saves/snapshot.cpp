@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "script/readers.h"
 #include "text/wait_cursor.h"
 
 namespace korv {
@@ -230,7 +231,14 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
 
 void TakeSnapshot(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
-  snapshot.position = engine.script.cursor;
+  // Empty statements before the next one change nothing, and the interpreter may run them
+  // in the same pass as that statement: the save point is that statement.
+  std::int32_t position = engine.script.cursor;
+  const ScriptBuffer& buffer = engine.script.buffer;
+  while (position < buffer.length &&
+         IsEmptyStatement(static_cast<unsigned char>(buffer.text[position])))
+    ++position;
+  snapshot.position = position;
   snapshot.tailAppended = false;
   SnapshotWriter out(snapshot, 0, IntegerBytes(engine));
   WriteTextWindow(engine, out);

@@ -269,8 +269,8 @@ bool RunCompiled(const Engine& engine, const CompiledExpression& compiled, std::
 }
 
 // Keeps the expression just evaluated to value; one without variables keeps only its value.
-void Compile(const Token* postfix, int count, std::int32_t value, std::int32_t start,
-             std::int32_t end, CompiledExpression& slot) {
+void Compile(const Token* postfix, int count, std::int32_t value, std::int32_t end,
+             std::uint64_t key, CompiledExpression& slot) {
   bool constant = true;
   for (int i = 0; i < count; ++i) {
     const Token& token = postfix[i];
@@ -291,18 +291,45 @@ void Compile(const Token* postfix, int count, std::int32_t value, std::int32_t s
                    variable ? token.variable : token.value};
   }
   slot.count = static_cast<std::uint8_t>(count);
-  slot.offset = start;
+  slot.key = key;
   slot.end = end;
 }
 
+const CompiledExpression* FindKept(const Script& script, std::int32_t start) {
+  const CompiledExpression& slot =
+      script.expressionCache[static_cast<std::uint32_t>(start) % kExpressionCacheSize];
+  return slot.key == script.KeyOf(start) ? &slot : nullptr;
+}
+
 }  // namespace
+
+bool FindKeptNumber(const Script& script, std::int32_t start, CompiledOperand& operand,
+                    std::int32_t& end) {
+  const CompiledExpression* kept = FindKept(script, start);
+  if (kept == nullptr) return false;
+  end = kept->end;
+  if (kept->count == 1) {
+    const bool constant = kept->ops[0].kind == static_cast<std::uint8_t>(TokenKind::kNumber);
+    operand = {constant ? CompiledOperand::Kind::kConstant : CompiledOperand::Kind::kVariable,
+               kept->ops[0].value};
+  } else {
+    operand = {CompiledOperand::Kind::kExpression, start};
+  }
+  return true;
+}
+
+bool EvalKeptNumber(const Engine& engine, std::int32_t start, std::int32_t& value) {
+  const CompiledExpression* kept = FindKept(engine.script, start);
+  return kept != nullptr && RunCompiled(engine, *kept, value);
+}
 
 std::int32_t EvalNumber(Engine& engine) {
   Script& script = engine.script;
   const std::int32_t start = script.cursor;
   CompiledExpression& slot =
       script.expressionCache[static_cast<std::uint32_t>(start) % kExpressionCacheSize];
-  if (slot.offset == start) {
+  const std::uint64_t key = script.KeyOf(start);
+  if (slot.key == key) {
     std::int32_t value;
     if (RunCompiled(engine, slot, value)) {
       script.cursor = slot.end;
@@ -312,13 +339,13 @@ std::int32_t EvalNumber(Engine& engine) {
   TokenList<kMaxTokens> tokens;
   Tokenise(engine, tokens);
   if (tokens.count == 1 && tokens.items[0].kind == TokenKind::kNumber) {
-    Compile(tokens.items, 1, tokens.items[0].value, start, script.cursor, slot);
+    Compile(tokens.items, 1, tokens.items[0].value, script.cursor, key, slot);
     return tokens.items[0].value;  // the common lone operand
   }
   TokenList<kMaxPostfix> postfix;
   ToPostfix(engine, tokens.items, 0, tokens.count, postfix);
   const std::int32_t value = Evaluate(engine, postfix);
-  Compile(postfix.items, postfix.count, value, start, script.cursor, slot);
+  Compile(postfix.items, postfix.count, value, script.cursor, key, slot);
   return value;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/messages.h"
+#include "script/script_state.h"
 
 namespace korv {
 
@@ -19,6 +20,10 @@ inline constexpr int kStringBufferSize = 2048;  // EvalString's result holds 204
 
 // Skips blanks; returns the byte now at the cursor.
 unsigned char SkipBlanks(Engine& engine);
+// A byte that is a whole statement doing nothing: a blank, a line end, ":" or "~".
+inline bool IsEmptyStatement(unsigned char c) {
+  return c == '\t' || c == '\n' || c == ' ' || c == ':' || c == '~';
+}
 // Skips blanks, requires ",", skips it and the blanks after it.
 void ExpectComma(Engine& engine);
 // A name token, lower-cased (possibly empty); skips the blanks before and after it.
@@ -26,6 +31,13 @@ std::string ReadName(Engine& engine);
 
 std::int32_t ReadNumberTerm(Engine& engine);
 std::int32_t EvalNumber(Engine& engine);
+// The numeric expression EvalNumber kept compiled at `start`, if it still is: where it ends,
+// and the operand that stands for it (a lone constant or variable, else the expression).
+bool FindKeptNumber(const Script& script, std::int32_t start, CompiledOperand& operand,
+                    std::int32_t& end);
+// The value of the expression kept at `start`; false when it is no longer kept or would
+// fault (reading it again then reports the fault).
+bool EvalKeptNumber(const Engine& engine, std::int32_t start, std::int32_t& value);
 std::string ReadStringTerm(Engine& engine);
 std::string EvalString(Engine& engine);
 

@@ -33,12 +33,42 @@ struct LabelTable {
   std::unordered_map<std::string, std::int32_t> offsets;
 };
 
+// One side of a kept comparison: a constant, a variable's number, or the offset of a
+// numeric expression kept in the expression cache.
+struct CompiledOperand {
+  enum class Kind : std::uint8_t { kConstant, kVariable, kExpression };
+  Kind kind = Kind::kConstant;
+  std::int32_t value = 0;
+};
+
+// "left op right" of an if, and where a false one leaves the cursor (behind its line).
+struct CompiledCondition {
+  CompiledOperand left, right;
+  std::uint8_t comparison = 0;
+  std::int32_t skipTo = 0;
+};
+
+// What a statement's arguments resolved to, for the commands that have a compiled form.
+enum class StatementForm : std::uint8_t { kRead, kGoto, kGosub, kIf };
+
 // The command found at a statement's offset, so a loop does not read and look up the same
-// name on every pass. Only built-in commands are kept; defsub and a new script clear it.
+// name on every pass, and for some commands their arguments read once. Only built-in
+// commands are kept; defsub, an alias and a new script make every entry stale (the key
+// carries the generation it was made in).
 struct CachedCommand {
-  std::int32_t offset = -1;
+  static constexpr int kMaxConditions = 3;
+  std::uint64_t key = 0;  // Script::KeyOf(offset)
   std::int32_t next = 0;  // behind the name and the blanks after it
   void (*run)(Engine&) = nullptr;
+  StatementForm form = StatementForm::kRead;
+  std::int32_t target = 0;    // goto, gosub: the label's offset; if: where the body starts
+  std::int32_t returnTo = 0;  // gosub: behind the label
+  std::uint8_t conditionCount = 0;
+  bool plainOperands = false;  // if: constants and variables only
+  CompiledCondition conditions[kMaxConditions];
+  std::string label;         // goto, gosub: as read (lower case)
+  std::string logName;       // and as the label log keeps it
+  std::size_t logIndex = 0;  // where the label log had it last
 };
 inline constexpr std::size_t kCommandCacheSize = 4096;
 
@@ -50,8 +80,8 @@ struct CompiledExpression {
     std::uint8_t kind;
     std::int32_t value;  // the constant, or the variable's number
   };
-  std::int32_t offset = -1;
-  std::int32_t end = 0;  // the cursor behind the expression
+  std::uint64_t key = 0;  // Script::KeyOf(offset)
+  std::int32_t end = 0;   // the cursor behind the expression
   std::uint8_t count = 0;
   Op ops[kMaxOps];
 };
@@ -66,11 +96,17 @@ struct Script {
   std::unordered_set<std::string> userCommandSet;
   std::array<CachedCommand, kCommandCacheSize> commandCache{};
   std::array<CompiledExpression, kExpressionCacheSize> expressionCache{};
+  std::uint32_t generation = 1;  // 0 never occurs, so an empty entry's key matches nothing
 
-  // A new script or a new user command changes what an offset means.
+  std::uint64_t KeyOf(std::int32_t offset) const {
+    return std::uint64_t{generation} << 32 | static_cast<std::uint32_t>(offset);
+  }
+  // A new script, a new user command or a new alias may change what an offset means.
   void ForgetCompiledStatements() {
-    commandCache.fill(CachedCommand{});
-    for (CompiledExpression& expression : expressionCache) expression.offset = -1;
+    if (++generation != 0) return;
+    generation = 1;  // wrapped: old keys could match again
+    for (CachedCommand& command : commandCache) command.key = 0;
+    for (CompiledExpression& expression : expressionCache) expression.key = 0;
   }
 };
 

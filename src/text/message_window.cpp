@@ -3,6 +3,7 @@
 #include "text/message_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/engine.h"
@@ -31,12 +32,36 @@ Rect ShowRect(const Engine& engine) {
   return Rect{w.winX1, w.winY1, w.winX2 + 3, w.winY2 + 3};
 }
 
-// Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time.
-void TintArea(Surface& frame, const Rect& r, std::int32_t colour) {
+// Each channel p := [colour channel][p] (a tint, not a blend), whole rows at a time. A tint
+// depends on nothing but the pixels and the colour, so a row the cache saw under the same
+// rectangle and colour gets the cached result.
+void TintArea(MessageWindow::TintCache& cache, Surface& frame, const Rect& r, std::int32_t colour) {
   const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
                                std::uint8_t(colour >> 16)};
-  for (int y = r.top; y < r.bottom; ++y)
-    TintRow(frame.RowFromTop(y) + r.left * 3, r.right - r.left, bgr);
+  const std::size_t rowBytes = std::size_t(r.right - r.left) * 3;
+  const std::size_t bytes = rowBytes * std::size_t(r.bottom - r.top);
+  // Rows of a new cache hold nothing yet (zeros would match a black background).
+  const bool valid = cache.under.size() == bytes && cache.colour == colour &&
+                     cache.rect.left == r.left && cache.rect.top == r.top &&
+                     cache.rect.right == r.right && cache.rect.bottom == r.bottom;
+  if (!valid) {
+    cache.rect = r;
+    cache.colour = colour;
+    cache.under.resize(bytes);
+    cache.tinted.resize(bytes);
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* row = frame.RowFromTop(y) + r.left * 3;
+    std::uint8_t* under = cache.under.data() + std::size_t(y - r.top) * rowBytes;
+    std::uint8_t* tinted = cache.tinted.data() + std::size_t(y - r.top) * rowBytes;
+    if (valid && std::memcmp(row, under, rowBytes) == 0) {
+      std::memcpy(row, tinted, rowBytes);
+      continue;
+    }
+    std::memcpy(under, row, rowBytes);
+    TintRow(row, r.right - r.left, bgr);
+    std::memcpy(tinted, row, rowBytes);
+  }
 }
 
 void Darken(std::uint8_t* p, int coverage) {
@@ -227,7 +252,7 @@ void DrawMessageWindow(Engine& engine, const Rect& rect) {
   if (w.windowColour == -1) {
     if (w.windowPicture.HasPixels()) BlitSprite(w.windowPicture, frame, r, w.winX1, w.winY1);
   } else if ((w.windowColour & 0xFFFFFF) != 0xFFFFFF) {
-    TintArea(frame, r, w.windowColour);
+    TintArea(w.tintCache, frame, r, w.windowColour);
   }
   w.visible = true;
   if (!w.lookbackActive && !w.textHidden) LayText(engine, frame, r);

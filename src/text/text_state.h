@@ -89,6 +89,13 @@ struct MessageWindow {
   bool bold = true, shadow = true;
   std::int32_t windowColour = 0x999999;  // −1: the window picture
   Surface windowPicture;
+  // The last tint of the window background, row by row: the pixels it was laid over and
+  // what it made of them. A row found unchanged under the window is copied, not tinted.
+  struct TintCache {
+    Rect rect;
+    std::int32_t colour = -1;
+    std::vector<std::uint8_t> under, tinted;
+  } tintCache;
   std::string windowTag;
   int winX1 = 0, winY1 = 0, winX2 = 0, winY2 = 0;  // inclusive
   int column = 0;                                  // text position, cells

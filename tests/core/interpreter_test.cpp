@@ -1,9 +1,15 @@
 // The interpreter loop: statements, text-line assembly, hooks, traps, resets.
 #include "core/interpreter.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "core/dispatch.h"
+#include "script/labels.h"
+#include "script/script_loader.h"
 #include "support/game_run.h"
+#include "support/script_fixture.h"
 
 namespace korv::test {
 namespace {
@@ -212,6 +218,86 @@ TEST(Interpreter, DefsubAfterTheFirstPassReplacesTheBuiltin) {
                      "*labelexist\n_add %5,1\nreturn"));
   EXPECT_EQ(result.status, 0) << result.transcript;
   EXPECT_EQ(result.num[5], 2);  // the second and third pass ran the user command
+}
+
+// The compiled forms of goto, gosub and if: every pass through the same statements gives
+// what reading them again would, as the variables, the label log and the commands change.
+TEST(Interpreter, CompiledStatementsFollowWhatChanges) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int variable;
+    std::int32_t expected;
+  };
+  const Case kCases[] = {
+      // Conditions joined by && fail at each place in turn, and read new values each pass.
+      {"conditions",
+       "*again\nadd %2,1\nif %2 > 1 && 12 / %2 >= 3 & %2 != 3 add %3,%2\n"
+       "if %2 < 6 goto *again",
+       3, 2 + 4},
+      // A kept expression that would divide by zero on a later pass reports it.
+      {"fault", "mov %2,2\n*again\nadd %2,-1\nif 6 / %2 == 6 add %3,1\ngoto *again", 3, 1},
+      // gosub returns behind its label, also after the blanks there.
+      {"gosub",
+       "*again\ngosub *sub   \nadd %2,1\nif %2 < 3 goto *again\nend\n*sub\nadd %3,1\nreturn", 3, 3},
+      // A label reached by a compiled goto is in the label log at once.
+      {"label log",
+       "*again\nif lchk *seen add %3,1\nadd %2,1\ngoto *seen\n*seen\nif %2 < 3 goto *again", 3, 2},
+      // defsub after the first pass: the compiled goto and gosub give way to the user command.
+      {"defsub goto",
+       "~goto *next\n*next\nadd %2,1\nnotif %2 != 1 defsub goto\n"
+       "notif %2 >= 3 jumpb\nend\n*goto\n_add %5,1\nreturn",
+       5, 2},
+      {"defsub gosub",
+       "~gosub *sub\nadd %2,1\nnotif %2 != 1 defsub gosub\nnotif %2 >= 3 jumpb\nend\n"
+       "*sub\nreturn\n*gosub\n_add %5,1\nreturn",
+       5, 2},
+      // An alias defined after statements ran: what reads it afterwards sees it.
+      {"alias later",
+       "*again\nadd %2,1\nif %2 == 2 numalias five,5\nif %2 >= 3 mov %3,five + %2\n"
+       "if %2 < 4 goto *again",
+       3, 9},
+  };
+  for (const Case& c : kCases) {
+    const GameResult result = RunScript(Game("", c.body));
+    EXPECT_EQ(result.num[c.variable], c.expected) << c.name << "\n" << result.transcript;
+    if (std::string(c.name) == "fault") {
+      EXPECT_NE(result.transcript.find("error: 错误: 算式中有除以零的运算。"), std::string::npos)
+          << result.transcript;
+    } else {
+      EXPECT_EQ(result.status, 0) << c.name << "\n" << result.transcript;
+    }
+  }
+}
+
+// A script loaded anew puts other statements at the offsets that were compiled: each is
+// read again.
+TEST(Interpreter, ANewScriptIsReadAnew) {
+  test::ScriptFixture fixture;
+  Engine& engine = fixture.engine();
+  const auto load = [&](const std::string& text) {
+    std::ofstream(fixture.nullPlatform().gameFolder() / "0.txt", std::ios::binary) << text;
+    LoadScript(engine);
+    BuildLabelTable(engine);
+  };
+  const auto runTwice = [&] {  // the second run takes the compiled form
+    std::int32_t at[2];
+    for (std::int32_t& cursor : at) {
+      engine.script.cursor = 0;
+      DispatchAtCursor(engine);
+      cursor = engine.script.cursor;
+    }
+    EXPECT_EQ(at[0], at[1]);
+    return at[1];
+  };
+  load("goto *b\n*a\n*b\n");
+  EXPECT_EQ(runTwice(), engine.script.labels.offsets.at("b"));
+  load("goto *a\n*b\n*a\n");
+  EXPECT_EQ(runTwice(), engine.script.labels.offsets.at("a"));
+  load("if %1 == 0 goto *a\n*a\n");
+  EXPECT_EQ(runTwice(), 11);  // the condition holds: the cursor is at the goto
+  load("if %1 == 1 goto *a\n*a\n");
+  EXPECT_EQ(runTwice(), 19);  // it does not: behind the line
 }
 
 TEST(Interpreter, RunawayLoopEndsInTimeout) {

@@ -179,6 +179,19 @@ TEST(SaveGame, SavingTwiceWritesTheSameAndSaveoffKeepsTheLastSnapshot) {
   EXPECT_NE(four, one);
 }
 
+// The line end between two statements at a page start is an empty statement the interpreter
+// may run in one pass with the next: the save point is the next statement, so a load does not
+// run the statement before it again (%250 is global: a load leaves it).
+TEST(SaveGame, ASavePointAfterALineEndResumesAtTheNextStatement) {
+  const GameResult run =
+      RunScript(GameWithStart("inc %1\n\n  savegame 1\nif %250 == 0 mov %250,1:loadgame 1\n"
+                              "inc %2\n"));
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(run.num[250], 1);
+  EXPECT_EQ(run.num[1], 1) << "the statement before the save point ran again";
+  EXPECT_EQ(run.num[2], 1);
+}
+
 TEST(SaveGame, ErrorsaveWritesSlot999OnlyAfterTheFirstSnapshot) {
   GameFolder late;
   late.WriteText("0.txt", "*define\nerrorsave\ngame\n*start\nmov %1,4\n一页@\nundefinedcommand\n");
