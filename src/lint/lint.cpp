@@ -167,8 +167,7 @@ class Linter {
         lineStart = false;
         p = Command(p);
       } else {
-        TextLine(p);
-        return SkipLine(p);
+        return TextLine(p);
       }
     }
   }
@@ -190,19 +189,30 @@ class Linter {
     return p;
   }
 
-  void TextLine(std::size_t p) {
+  // A text line from p; returns the start of the next line.
+  std::size_t TextLine(std::size_t p) {
     flowEnded_ = false;
     if (inDefine_) Report(p, true, "text in the definition block (between *define and game)");
+    const char* const begin = text_.data();
+    const void* found = std::memchr(begin + p, '\n', text_.size() - p);
+    const std::size_t end = found ? static_cast<const char*>(found) - begin : text_.size();
     // A character cut in two: a lead byte with no trail byte before the line end.
-    for (std::size_t i = p; i < text_.size() && text_[i] != '\n' && text_[i] != '\0'; ++i) {
-      if (!IsLead(text_[i])) continue;
-      const char next = text_[i + 1];
-      if (next == '\n' || next == '\0' || next == '\r') {
-        Report(p, false, "a lead byte at the line end: its character is cut in two");
-        break;
-      }
-      ++i;
+    std::size_t i = p;
+    while (i < end) i += IsLead(begin[i]) ? 2 : 1;
+    if (i > end || (i == end && end > p && begin[end - 1] == '\r' && i - 2 >= p &&
+                    IsLead(begin[end - 2]) && LeadBeforeCarriageReturn(p, end)))
+      Report(p, false, "a lead byte at the line end: its character is cut in two");
+    return end < text_.size() ? end + 1 : end;
+  }
+
+  // Whether the byte before a line's final carriage return is a lead byte of its own.
+  bool LeadBeforeCarriageReturn(std::size_t p, std::size_t end) const {
+    std::size_t i = p;
+    while (i < end - 1) {
+      if (i == end - 2) return IsLead(text_[i]);
+      i += IsLead(text_[i]) ? 2 : 1;
     }
+    return false;
   }
 
   // The arguments of a command from p to the statement's end: top-level commas split them.
@@ -258,13 +268,8 @@ class Linter {
     while (IsBlank(text_[p])) ++p;
     flowEnded_ = false;
 
-    // The few commands the lint reads itself; one lookup spares the rest the comparisons.
-    static const std::unordered_set<std::string_view> kSpecial = {
-        "if",    "notif",  "for",      "next",      "game",        "jumpf",
-        "jumpb", "defsub", "numalias", "stralias",  "kpa",         "kp2",
-        "kp3",   "kpadir", "arc",      "addkpadir", "createdummy", "filecreate"};
-    const bool special = kSpecial.count(name) > 0;
-    if (!special) return Ordinary(start, p, name);
+    const Known known = Lookup(name);
+    if (!known.special) return Ordinary(start, p, name, known.signature);
     if (name == "if" || name == "notif") return Condition(start, p);
     if (name == "for") fors_.push_back(start);
     if (name == "next") {
@@ -277,7 +282,7 @@ class Linter {
     if (name == "jumpb" && (firstTilde_ == std::string::npos || firstTilde_ >= p))
       Report(start, true, "jumpb without a \"~\" before it");
 
-    const CommandSignature* signature = FindSignature(name);
+    const CommandSignature* signature = known.signature;
     if (signature == nullptr) {
       unknown_.push_back({name, start});
       std::vector<std::string_view> args;
@@ -318,9 +323,31 @@ class Linter {
     return p;
   }
 
+  struct Known {
+    const CommandSignature* signature = nullptr;
+    bool special = false;  // one of the few commands the lint reads itself
+  };
+
+  // One lookup a statement: the signature, and whether Command looks closer.
+  static Known Lookup(std::string_view name) {
+    static const std::unordered_map<std::string_view, Known> kKnown = [] {
+      std::unordered_map<std::string_view, Known> map;
+      for (const CommandSignature& entry : kCommandSignatures) map[entry.name].signature = &entry;
+      for (std::string_view special : {"if", "notif", "for", "next", "game", "jumpf", "jumpb",
+                                       "defsub", "numalias", "stralias", "kpa", "kp2", "kp3",
+                                       "kpadir", "arc", "addkpadir", "createdummy", "filecreate"}) {
+        map[special].special = true;
+        map[special].signature = FindSignature(special);
+      }
+      return map;
+    }();
+    const auto found = kKnown.find(name);
+    return found == kKnown.end() ? Known{} : found->second;
+  }
+
   // A command none of the special cases concern.
-  std::size_t Ordinary(std::size_t start, std::size_t p, const std::string& name) {
-    const CommandSignature* signature = FindSignature(name);
+  std::size_t Ordinary(std::size_t start, std::size_t p, const std::string& name,
+                       const CommandSignature* signature) {
     if (signature == nullptr) {
       unknown_.push_back({name, start});
       p = Arguments(p, args_);
@@ -461,6 +488,9 @@ class Linter {
 
   // Names in an argument outside strings and labels: aliases, if the script defines them.
   void AliasUses(std::string_view arg, std::size_t at) {
+    if (arg.size() >= 2 && arg.front() == '"' &&
+        arg.find('"', 1) == arg.size() - 1)  // one string literal, the common case
+      return;
     bool quoted = false;
     for (std::size_t i = 0; i < arg.size(); ++i) {
       const char c = arg[i];
