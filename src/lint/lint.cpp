@@ -1,6 +1,7 @@
 #include "lint/lint.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,18 @@ bool IsLead(char c) {
 }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// Bytes that neither end, split nor nest an argument list, nor start a double-byte character.
+bool PlainArgumentByte(char c) {
+  static const auto kTable = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 0x81; ++b) table[b] = true;
+    for (unsigned char special : {'\0', '\n', ':', ';', '"', '(', ')', '[', ']', ','})
+      table[special] = false;
+    return table;
+  }();
+  return kTable[static_cast<unsigned char>(c)];
+}
 
 // Turns offsets into file names and lines; offsets only ever move forward.
 class Locator {
@@ -221,8 +234,10 @@ class Linter {
     std::size_t start = p;
     int depth = 0;
     bool quoted = false;
+    const char* const text = text_.c_str();
     while (true) {
-      const char c = text_[p];
+      while (PlainArgumentByte(text[p])) ++p;  // most bytes change nothing
+      const char c = text[p];
       if (c == '\0' || c == '\n' || (!quoted && (c == ':' || c == ';') && depth == 0)) break;
       if (!quoted && IsLead(c) && text_[p + 1] != '\n' && text_[p + 1] != '\0') {
         p += 2;
