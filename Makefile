@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: deps build run test asan bench fuzz format install uninstall package clean
+.PHONY: deps build run lint test asan bench fuzz format install uninstall package clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,9 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/korv $(GAME)
+
+lint: build
+	$(BUILD)/korv --lint $(GAME)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -30,6 +30,8 @@ std::string UsageText() {
          "  --max-time MS       headless: end after MS of virtual time (default 600000)\n"
          "  --dump-vars         at the end, print the non-zero numeric variables as \"%N=V\"\n"
          "                      and the non-empty string variables as \"$N=TEXT\"\n"
+         "  --lint              check the whole script without running it; print\n"
+         "                      FILE:LINE: error|warning: MESSAGE lines, exit 1 on an error\n"
          "  --help              show this help\n"
          "  --version           show the version\n";
 }
@@ -67,6 +69,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     if (name == "--headless") {
       flag(line.headless);
+    } else if (name == "--lint") {
+      flag(line.lint);
     } else if (name == "--dump-vars") {
       flag(line.dumpVars);
     } else if (name == "--help" || name == "-h") {

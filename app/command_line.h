@@ -19,6 +19,7 @@ struct CommandLine {
   std::optional<std::filesystem::path> framesDir;
   std::optional<std::uint32_t> maxTimeMs;
   bool dumpVars = false;
+  bool lint = false;  // check the script, run nothing
   bool help = false;
   bool version = false;
 };

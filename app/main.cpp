@@ -17,6 +17,7 @@
 #include "core/engine.h"
 #include "core/startup.h"
 #include "game_folder.h"
+#include "lint/lint.h"
 #include "platform/codepage.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless_backend.h"
@@ -103,6 +104,20 @@ int RunHeadless(const CommandLine& line) {
   return RunGame(backend->platform(), AtEnd(line));
 }
 
+// Prints every finding of the lint; 1 when one is an error.
+int RunLint(const CommandLine& line) {
+  HeadlessOptions options;
+  options.gameDir = EnterGameFolder(line.gameDir);
+  HeadlessBackend backend(std::move(options));
+  Engine engine(backend.platform());
+  bool error = false;
+  for (const LintFinding& finding : LintGame(engine)) {
+    std::cout << FormatFinding(finding) << "\n";
+    error = error || finding.error;
+  }
+  return error ? 1 : 0;
+}
+
 int RunDesktop(const CommandLine& line) {
   if (line.inputFile || line.framesDir || line.maxTimeMs)
     std::cerr << "korv: --input, --frames and --max-time are for --headless runs; ignored\n";
@@ -154,6 +169,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    if (line.lint) return RunLint(line);
     return line.headless ? RunHeadless(line) : RunDesktop(line);
   } catch (const StartupFailure& failure) {
     std::cerr << "korv: " << failure.what() << "\n";

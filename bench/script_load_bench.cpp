@@ -1,6 +1,7 @@
 // Reading a large script and building its label table, against reading the same bytes with
 // read() and counting their line ends with memchr.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include "bench_support.h"
 #include "core/engine.h"
+#include "lint/lint.h"
 #include "platform/headless/headless_backend.h"
 #include "script/error.h"
 #include "script/labels.h"
@@ -128,6 +130,49 @@ void BM_ReadAndCountLines(benchmark::State& state) {
   state.SetLabel("read() + memchr; " + std::to_string(lines) + " line ends");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * game.bytes));
 }
+
+// The lint reads the same script (loading it included) and checks every statement; it is
+// measured against the load and label table above.
+constexpr const char* kLintTitle = "script lint: LintGame against LoadScript + BuildLabelTable";
+
+void BM_LintScript(benchmark::State& state) {
+  // A game has the pictures its script names (the load does not read them).
+  for (const char* picture : {"bmp/chara/girl01.bmp", "bmp/background/room_evening.jpg"}) {
+    std::filesystem::create_directories((Game().dir.Path() / picture).parent_path());
+    Game().dir.Write(picture, "");
+  }
+  HeadlessOptions options;
+  options.gameDir = Game().dir.Path();
+  HeadlessBackend backend(options);
+  std::size_t findings = 0;
+  for (auto _ : state) {
+    auto engine = std::make_unique<Engine>(backend.platform());
+    findings = LintGame(*engine).size();
+    benchmark::DoNotOptimize(findings);
+  }
+  state.SetLabel(std::to_string(findings) + " findings");
+  SetTarget(state, 3);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Game().bytes));
+}
+
+void BM_LoadForLint(benchmark::State& state) {
+  HeadlessOptions options;
+  options.gameDir = Game().dir.Path();
+  HeadlessBackend backend(options);
+  for (auto _ : state) {
+    auto engine = std::make_unique<Engine>(backend.platform());
+    LoadScript(*engine);
+    BuildLabelTable(*engine);
+    benchmark::DoNotOptimize(engine->script.labels.entries.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Game().bytes));
+}
+
+BENCHMARK(BM_LintScript)->Name(Ours(kLintTitle))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadForLint)
+    ->Name(Reference(kLintTitle))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_LoadScriptAndLabels)->Name(Ours(kTitle))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAndCountLines)

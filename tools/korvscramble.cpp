@@ -1,5 +1,7 @@
 // korvscramble: turns plain script text into a scrambled script file and back.
-//   korvscramble pack OUT.zat|OUT.dat FILE...   concatenates FILEs (text mode) and scrambles
+//   korvscramble pack OUT.zat|OUT.dat FILE...   concatenates FILEs (text mode) and scrambles;
+//                                               a FILE saved as UTF-8 with its byte order
+//                                               mark is converted to code page 936 first
 //   korvscramble unpack IN.zat|IN.dat OUT.txt   unscrambles
 // The key follows the extension of the scrambled file's name.
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "platform/files.h"
 #include "script/script_keys.h"
+#include "script/utf8_script.h"
 
 namespace {
 
@@ -66,6 +69,11 @@ int Run(int argc, char** argv) {
       std::string bytes;
       if (!ReadAll(argv[i], bytes)) {
         std::cerr << "korvscramble: cannot read " << argv[i] << "\n";
+        return 1;
+      }
+      if (auto fault = korv::ConvertUtf8Script(bytes)) {
+        std::cerr << argv[i] << ":" << fault->line << ":" << fault->column
+                  << ": error: a character that code page 936 cannot hold\n";
         return 1;
       }
       // The engine reads scrambled files in binary: line ends must be single line feeds.

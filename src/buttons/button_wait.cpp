@@ -111,7 +111,24 @@ class Loop {
   }
 
  private:
+  // The middle of each button that can be hit, for headless "button ID".
+  struct PointerTargetsScope {
+    explicit PointerTargetsScope(Engine& engine) : window(engine.platform.window) {
+      std::vector<PointerTarget> targets;
+      for (const Button& button : engine.buttons.table) {
+        if (button.deleted || button.id <= engine.buttons.wait.lowestLive) continue;
+        targets.push_back({PointerTarget::Kind::kButton, button.id,
+                           button.x + std::max(0, button.width - 1) / 2,
+                           button.y + std::max(0, button.height - 1) / 2});
+      }
+      window.SetPointerTargets(std::move(targets));
+    }
+    ~PointerTargetsScope() { window.SetPointerTargets({}); }
+    Window& window;
+  };
+
   std::int32_t Passes() {
+    PointerTargetsScope targets(engine_);
     PlayerWaitScope playerWait(engine_, !EndsByItself());
     bool saved = false;
     for (;;) {

@@ -127,4 +127,20 @@ std::string Utf8ToCp936(std::string_view utf8) {
   return out;
 }
 
+std::size_t Utf8ToCp936Exact(std::string_view utf8, std::string& out) {
+  thread_local Converter converter("GBK", "UTF-8");
+  if (!converter.Ok()) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      if (static_cast<unsigned char>(utf8[i]) >= 0x80) return i;
+      out += utf8[i];
+    }
+    return std::string_view::npos;
+  }
+  converter.Reset();
+  const char* in = utf8.data();
+  std::size_t inLeft = utf8.size();
+  if (converter.Step(in, inLeft, out) == 0) return std::string_view::npos;
+  return static_cast<std::size_t>(in - utf8.data());
+}
+
 }  // namespace korv

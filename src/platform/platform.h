@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -69,6 +70,14 @@ struct WindowEvent {
   int value = 0;
 };
 
+// A choice or a button that headless "choose N" and "button ID" lines point at.
+struct PointerTarget {
+  enum class Kind { kChoice, kButton };
+  Kind kind = Kind::kChoice;
+  int id = 0;        // choices from 1, buttons by their id
+  int x = 0, y = 0;  // a point inside it
+};
+
 // How long PumpOneMessage sleeps before it looks for an event.
 enum class PumpSleep { kTwoMs, kFiveMs, kNone };
 
@@ -96,6 +105,9 @@ class Window {
   virtual bool IsKeyDown(int keyCode) = 0;
   // Puts the pointer at a point of the game screen, where the desktop allows it.
   virtual void WarpPointer(int /*x*/, int /*y*/) {}
+  // What the wait about to start offers to point at (empty when it ends); the headless
+  // backend aims its "choose" and "button" lines with it.
+  virtual void SetPointerTargets(std::vector<PointerTarget> /*targets*/) {}
   virtual void StartTimer(int id, int intervalMs) = 0;
   virtual void StopTimer(int id) = 0;
   // The engine starts or stops waiting for the player (click, page, button wait, choice,

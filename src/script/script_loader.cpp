@@ -10,6 +10,7 @@
 #include "script/error.h"
 #include "script/messages.h"
 #include "script/script_keys.h"
+#include "script/utf8_script.h"
 
 namespace korv {
 namespace {
@@ -38,11 +39,21 @@ std::optional<std::string> ReadScriptFile(Engine& engine, const std::string& nam
   return std::move(read.bytes);
 }
 
+// A file saved as UTF-8 becomes code page 936 here; one character it cannot hold stops the game
+// at its place in the file.
+void ConvertUtf8OrStop(Engine& engine, const std::string& name, std::string& bytes) {
+  if (auto fault = ConvertUtf8Script(bytes))
+    ReportScriptError(engine, Msg::kCaptionStartupError,
+                      Format(Msg::kScriptCharacterNotInCodePage, name, fault->line, fault->column));
+}
+
 void ReadScrambled(Engine& engine, ScriptBuffer& buffer, const char* name, unsigned char key) {
   buffer.sourceName = name;
   if (auto bytes = ReadScriptFile(engine, name)) {
+    for (char& c : *bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ key);
+    ConvertUtf8OrStop(engine, name, *bytes);
     buffer.text.reserve(bytes->size() + 5);
-    for (char c : *bytes) buffer.text += static_cast<char>(static_cast<unsigned char>(c) ^ key);
+    buffer.text += *bytes;
     buffer.text += '\n';
   }
 }
@@ -57,9 +68,13 @@ void ReadPlainFiles(Engine& engine, ScriptBuffer& buffer) {
   buffer.text.reserve(total + 110);
   buffer.fromPlainFiles = true;
   for (int i = 0; i < 100; ++i) {
-    auto bytes = ReadScriptFile(engine, std::to_string(i) + ".txt");
-    if (!bytes && i < 10) bytes = ReadScriptFile(engine, "0" + std::to_string(i) + ".txt");
-    if (bytes) AppendTextMode(buffer.text, *bytes);
+    std::string name = std::to_string(i) + ".txt";
+    auto bytes = ReadScriptFile(engine, name);
+    if (!bytes && i < 10) bytes = ReadScriptFile(engine, name = "0" + name);
+    if (bytes) {
+      ConvertUtf8OrStop(engine, name, *bytes);
+      AppendTextMode(buffer.text, *bytes);
+    }
     buffer.fileEnd[i] = static_cast<std::int32_t>(buffer.text.size());
     buffer.text += '\n';
   }

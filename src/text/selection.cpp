@@ -98,6 +98,16 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
 
   int chosen = 0;
   std::uint32_t lastKeyMove = clock.NowMs() - kKeyRepeatMs;
+  std::vector<PointerTarget> targets;  // the middle of each choice, for headless "choose N"
+  for (std::size_t i = 0; i < layout.firstLine.size(); ++i) {
+    const int nextLine = i + 1 < layout.firstLine.size() ? layout.firstLine[i + 1] : layout.endLine;
+    const int top = w.textTop + layout.firstLine[i] * w.pitchY;
+    targets.push_back(
+        {PointerTarget::Kind::kChoice, static_cast<int>(i) + 1,
+         w.textLeft + layout.column * w.pitchX + std::max(1, layout.widest * w.pitchX / 2),
+         (top + w.textTop + nextLine * w.pitchY) / 2});
+  }
+  window.SetPointerTargets(std::move(targets));
   window.BeginPlayerWait();
   for (;;) {
     if (WaitMustEnd(engine)) break;
@@ -139,6 +149,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
     AnimationTick(engine);
   }
   window.EndPlayerWait();
+  window.SetPointerTargets({});
   if (chosen >= 0 && !engine.waits.resetPending)
     engine.platform.transcript.Record("selected", std::to_string(chosen));
   return chosen;

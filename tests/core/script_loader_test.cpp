@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "script/error.h"
 #include "script/script_keys.h"
 #include "support/game_run.h"
@@ -138,6 +139,46 @@ TEST(ScriptLoader, ErrorExcerptMarksTheFaultyLine) {
       LocateScriptError(engine->script.buffer, cursor, engine->platform.files);
   EXPECT_EQ(report.location, "0.txt line:6");
   EXPECT_EQ(report.excerpt, "\n|;one\n|;two\n>bad");
+}
+
+// Files saved as UTF-8 with the byte order mark read as code page 936; others byte for byte.
+TEST(ScriptLoader, Utf8FilesWithTheMarkBecomeCodePage936) {
+  const std::string utf8 = "*define\r\ngame\r\n*start\r\n门开了。\\\r\nend\r\n";
+  const std::string cp936 = "*define\ngame\n*start\n\xC3\xC5\xBF\xAA\xC1\xCB\xA1\xA3\\\nend\n";
+  GameFolder marked, plain, unmarked;
+  marked.WriteBytes("0.txt", "\xEF\xBB\xBF" + utf8);
+  plain.WriteBytes("0.txt", cp936);
+  unmarked.WriteBytes("0.txt", utf8);  // no mark: taken as it is
+  EXPECT_EQ(Load(marked).buffer.text, Load(plain).buffer.text);
+  EXPECT_EQ(Load(unmarked).buffer.text, ToTextMode(utf8) + std::string(100, '\n'));
+
+  std::string zat = "\xEF\xBB\xBF" + std::string("*define\ngame\n");
+  for (char& c : zat) c = static_cast<char>(c ^ kZatScriptKey);
+  GameFolder scrambled;
+  scrambled.WriteBytes("korvtext.zat", zat);
+  EXPECT_EQ(Load(scrambled).buffer.text, "*define\ngame\n\n");
+}
+
+TEST(ScriptLoader, Utf8CharacterOutsideTheCodePageStopsWithItsPlace) {
+  struct Case {
+    const char* bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      // "😀" has no code page 936 form: line 4, after three characters
+      {"*define\ngame\n*start\n门开\xF0\x9F\x98\x80\\\nend\n", "0.txt第4行第3个字符"},
+      {"*define\r\ngame\r\n\xFF\n", "0.txt第3行第1个字符"},  // not UTF-8 at all
+  };
+  for (const Case& c : cases) {
+    GameFolder folder;
+    folder.WriteBytes("0.txt", std::string("\xEF\xBB\xBF") + c.bytes);
+    const GameResult result = RunGameIn(folder);
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_NE(result.transcript.find(std::string("error: 启动错误: 剧本档案") + c.message +
+                                     "无法转换为代码页936。"),
+              std::string::npos)
+        << result.transcript;
+  }
 }
 
 }  // namespace

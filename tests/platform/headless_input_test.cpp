@@ -81,6 +81,10 @@ TEST(HeadlessInput, BadLinesNameTheirLineNumber) {
   EXPECT_NE(ErrorOf("wheel\n").find("line 1"), std::string::npos);
   EXPECT_NE(ErrorOf("click now\n").find("line 1"), std::string::npos);
   EXPECT_NE(ErrorOf("key F13\n").find("line 1"), std::string::npos);
+  EXPECT_NE(ErrorOf("choose 0\n").find("line 1"), std::string::npos);
+  EXPECT_NE(ErrorOf("choose\n").find("line 1"), std::string::npos);
+  EXPECT_NE(ErrorOf("click\nbutton x\n").find("line 2"), std::string::npos);
+  EXPECT_EQ(ErrorOf("choose 2\nbutton -1\nbutton 7\n"), "");
   EXPECT_EQ(ErrorOf("  click  \r\n\t# comment\nmove -3 +4 # trailing\nkey F12\nwheel -2\n"), "");
   HeadlessOptions options;
   options.inputText = "click\ntap\n";
@@ -121,6 +125,30 @@ TEST_F(HeadlessTest, OneLinePerPlayerWait) {
   EXPECT_EQ(StopReason([&] { backend.PumpOneMessage(PumpSleep::kTwoMs); }),
             RunStop::Reason::kInputExhausted);
   EXPECT_EQ(backend.ElapsedMs(), 2u + 2 + 2 + 5 + 2);
+}
+
+// "choose N" and "button ID" move the pointer onto what the wait offers, then click.
+TEST_F(HeadlessTest, ChooseAndButtonPointAtTheTargetsOfTheWait) {
+  HeadlessBackend& backend = Start("choose 2\nbutton 7\nbutton 8\n");
+  backend.SetPointerTargets({{PointerTarget::Kind::kChoice, 1, 30, 20},
+                             {PointerTarget::Kind::kChoice, 2, 30, 48},
+                             {PointerTarget::Kind::kButton, 7, 200, 100},
+                             {PointerTarget::Kind::kButton, 7, 300, 100}});
+  backend.BeginPlayerWait();
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(backend.PumpOneMessage(PumpSleep::kNone));
+  ASSERT_EQ(Types(),
+            (std::vector{EventType::kMouseMove, EventType::kLeftDown, EventType::kLeftUp,
+                         EventType::kMouseMove, EventType::kLeftDown, EventType::kLeftUp}));
+  EXPECT_EQ(events_[0].x, 30);
+  EXPECT_EQ(events_[0].y, 48);
+  EXPECT_EQ(events_[2].x, 30);   // the click lands where the pointer went
+  EXPECT_EQ(events_[3].x, 200);  // the first button of that id
+  EXPECT_EQ(events_[3].y, 100);
+  EXPECT_EQ(StopReason([&] { backend.PumpOneMessage(PumpSleep::kNone); }),
+            RunStop::Reason::kInputExhausted);
+  EXPECT_NE(transcript_.str().find("warning: input line 3: no button 8 to point at"),
+            std::string::npos)
+      << transcript_.str();
 }
 
 TEST_F(HeadlessTest, MoveThenClickArriveInTheSameWait) {

@@ -101,6 +101,30 @@ void HeadlessBackend::Expand(const InputLine& line) {
       break;
     }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
+    case InputLine::Kind::kChoose:
+    case InputLine::Kind::kButton: {
+      // As a player would: the pointer goes onto it, then clicks.
+      const auto kind = line.kind == InputLine::Kind::kChoose ? PointerTarget::Kind::kChoice
+                                                              : PointerTarget::Kind::kButton;
+      const PointerTarget* target = nullptr;
+      for (const PointerTarget& candidate : targets_)
+        if (candidate.kind == kind && candidate.id == line.value) {
+          target = &candidate;
+          break;
+        }
+      if (target == nullptr) {
+        Record("warning", "input line " + std::to_string(line.lineNumber) + ": no " +
+                              (kind == PointerTarget::Kind::kChoice ? "choice " : "button ") +
+                              std::to_string(line.value) + " to point at");
+        break;
+      }
+      pointerX_ = target->x;
+      pointerY_ = target->y;
+      queue_.push_back(at(EventType::kMouseMove));
+      queue_.push_back(at(EventType::kLeftDown));
+      queue_.push_back(at(EventType::kLeftUp));
+      break;
+    }
   }
 }
 
@@ -204,6 +228,10 @@ void HeadlessBackend::PostEvent(const WindowEvent& event) { queue_.push_back(eve
 bool HeadlessBackend::IsKeyDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
 
 // There is no real pointer: the next input lines start from where the engine put it.
+void HeadlessBackend::SetPointerTargets(std::vector<PointerTarget> targets) {
+  targets_ = std::move(targets);
+}
+
 void HeadlessBackend::WarpPointer(int x, int y) {
   pointerX_ = x;
   pointerY_ = y;

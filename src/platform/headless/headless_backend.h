@@ -55,6 +55,7 @@ class HeadlessBackend final : public Window,
   void PostEvent(const WindowEvent& event) override;
   bool IsKeyDown(int keyCode) override;
   void WarpPointer(int x, int y) override;
+  void SetPointerTargets(std::vector<PointerTarget> targets) override;
   void StartTimer(int id, int intervalMs) override;
   void StopTimer(int id) override;
   void BeginPlayerWait() override;
@@ -130,6 +131,7 @@ class HeadlessBackend final : public Window,
   int waitDepth_ = 0;
   int transitionDepth_ = 0;
   int pointerX_ = 0, pointerY_ = 0;
+  std::vector<PointerTarget> targets_;  // of the current choice or button wait
   std::set<int> keysDown_;
   std::map<int, Timer> timers_;
 

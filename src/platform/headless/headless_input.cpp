@@ -105,6 +105,15 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     line.kind = InputLine::Kind::kSleep;
     line.value = number(1);
     if (line.value < 0) Fail(lineNumber, "sleep needs a count of milliseconds of 0 or more");
+  } else if (command == "choose") {
+    expectArgs(1);
+    line.kind = InputLine::Kind::kChoose;
+    line.value = number(1);
+    if (line.value < 1) Fail(lineNumber, "choose needs a choice number from 1");
+  } else if (command == "button") {
+    expectArgs(1);
+    line.kind = InputLine::Kind::kButton;
+    line.value = number(1);
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }

@@ -8,13 +8,24 @@
 namespace korv {
 
 struct InputLine {
-  enum class Kind { kClick, kRightClick, kMove, kKey, kKeyDown, kKeyUp, kWheel, kSleep };
+  enum class Kind {
+    kClick,
+    kRightClick,
+    kMove,
+    kKey,
+    kKeyDown,
+    kKeyUp,
+    kWheel,
+    kSleep,
+    kChoose,
+    kButton
+  };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
   int x = 0, y = 0;   // move
   int keyCode = 0;    // key, keydown, keyup
   int character = 0;  // what the key types, 0 when it types nothing
-  int value = 0;      // wheel notches, sleep milliseconds
+  int value = 0;      // wheel notches, sleep milliseconds, choice number, button id
 };
 
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
