@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
@@ -31,7 +32,7 @@ class CommandMap {
     const std::span<const CommandEntry> kCommandTables[] = {
         kCoreCommands,      kHostCommands,   kArchiveCommands, kGraphicsCommands,
         kAudioCommands,     kTextCommands,   kPersistCommands, kPluginCommands,
-        kPluginApiCommands, kButtonCommands, kSavesCommands};
+        kPluginApiCommands, kButtonCommands, kSavesCommands,   kMenusCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

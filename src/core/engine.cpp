@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "graphics/overlays.h"
+#include "menus/menus.h"
 #include "plugin_api/layers.h"
 #include "plugin_api/running_engine.h"
 #include "text/message_window.h"
@@ -23,6 +24,7 @@ Engine::Engine(Platform& platform) : platform(platform) {
   hooks.drawLayer = DrawLayerPlugin;
   hooks.tickLayer = RunLayerTimer;
   images.hooks.renderTextPicture = RenderTextPicture;
+  waits.systemAction = SystemAction;
   SetRunningEngine(this);
 }
 

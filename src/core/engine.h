@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "menus/menus_state.h"
 #include "persist/persist_state.h"
 #include "plugin/plugin_state.h"
 #include "saves/saves_state.h"
@@ -53,6 +54,7 @@ struct Engine {
   SaveSlots saves;
   Channels sound;
   Host host;
+  Menus menus;
   Archives archives;
   Images images;
   Plugins plugins;

@@ -99,6 +99,8 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
   int chosen = 0;
   std::uint32_t lastKeyMove = clock.NowMs() - kKeyRepeatMs;
   window.BeginPlayerWait();
+  engine.waits.rgosubRepeatsCommand = true;
+  engine.waits.waitInterrupted = false;
   for (;;) {
     if (WaitMustEnd(engine)) break;
     const bool handled = window.PumpOneMessage(PumpSleep::kFiveMs);
@@ -138,6 +140,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
     }
     AnimationTick(engine);
   }
+  engine.waits.rgosubRepeatsCommand = false;
   window.EndPlayerWait();
   if (chosen >= 0 && !engine.waits.resetPending)
     engine.platform.transcript.Record("selected", std::to_string(chosen));

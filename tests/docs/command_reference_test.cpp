@@ -18,6 +18,7 @@
 #include "core/dispatch.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
@@ -41,7 +42,7 @@ const std::vector<Table>& Tables() {
       {"kAudioCommands", kAudioCommands},         {"kTextCommands", kTextCommands},
       {"kPersistCommands", kPersistCommands},     {"kPluginCommands", kPluginCommands},
       {"kPluginApiCommands", kPluginApiCommands}, {"kButtonCommands", kButtonCommands},
-      {"kSavesCommands", kSavesCommands}};
+      {"kSavesCommands", kSavesCommands},         {"kMenusCommands", kMenusCommands}};
   return tables;
 }
 

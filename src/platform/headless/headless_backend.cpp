@@ -100,6 +100,14 @@ void HeadlessBackend::Expand(const InputLine& line) {
       queue_.push_back(event);
       break;
     }
+    case InputLine::Kind::kMenu: {
+      // The player's pick from the menu bar, named as the desktop names it.
+      Record("menu", MenuCommandName(line.value));
+      WindowEvent event = at(EventType::kMenuCommand);
+      event.value = line.value;
+      queue_.push_back(event);
+      break;
+    }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
   }
 }
