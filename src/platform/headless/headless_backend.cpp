@@ -287,7 +287,10 @@ void HeadlessBackend::WriteFrame() {
 MessageBoxAnswer HeadlessBackend::MessageBox(std::string_view cp936Caption,
                                              std::string_view cp936Text, MessageBoxKind kind) {
   std::string details = std::string(cp936Caption) + ": " + std::string(cp936Text);
-  Record("mesbox", details);
+  // One record a line: a line end of the text is written "\n".
+  std::string record;
+  for (char c : details) record += c == '\n' ? std::string("\\n") : std::string(1, c);
+  Record("mesbox", record);
   std::cerr << "mesbox: " << Cp936ToUtf8(details) << "\n";
   if (kind == MessageBoxKind::kOk || kind == MessageBoxKind::kOkError) return MessageBoxAnswer::kOk;
   bool yesNo = kind == MessageBoxKind::kYesNo;
