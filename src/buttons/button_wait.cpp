@@ -173,6 +173,12 @@ class Loop {
       if (waits_.rightClick) {
         waits_.rightClick = false;
         StoreElapsed();
+        // Under rgosub the routine runs, and its `return` comes back to this wait's command.
+        if (waits_.rightClickRunsRgosub) {
+          waits_.rgosubRepeatsCommand = true;
+          RunRightClickAction(engine_);
+          waits_.rgosubRepeatsCommand = false;
+        }
         return code::kRightClick;
       }
       if (settings_.hoverMin > 0 && hovered_.Any()) {

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "movie/movie.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
@@ -31,9 +32,9 @@ class CommandMap {
  public:
   CommandMap() {
     const std::span<const CommandEntry> kCommandTables[] = {
-        kCoreCommands,      kHostCommands,   kArchiveCommands, kGraphicsCommands,
-        kAudioCommands,     kTextCommands,   kPersistCommands, kPluginCommands,
-        kPluginApiCommands, kButtonCommands, kSavesCommands,   kMovieCommands};
+        kCoreCommands,  kHostCommands,    kArchiveCommands, kGraphicsCommands,  kAudioCommands,
+        kTextCommands,  kPersistCommands, kPluginCommands,  kPluginApiCommands, kButtonCommands,
+        kSavesCommands, kMovieCommands,   kMenusCommands};
     std::size_t count = 0;
     for (std::span<const CommandEntry> table : kCommandTables) count += table.size();
     std::size_t capacity = 64;

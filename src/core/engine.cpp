@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "graphics/overlays.h"
+#include "menus/menus.h"
 #include "movie/movie.h"
 #include "plugin_api/layers.h"
 #include "plugin_api/running_engine.h"
@@ -25,6 +26,7 @@ Engine::Engine(Platform& platform) : platform(platform) {
   hooks.tickLayer = RunLayerTimer;
   images.hooks.renderTextPicture = RenderTextPicture;
   sound.hooks.stopAvi = StopAvi;
+  waits.systemAction = SystemAction;
   SetRunningEngine(this);
 }
 

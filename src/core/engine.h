@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "menus/menus_state.h"
 #include "movie/movie_state.h"
 #include "persist/persist_state.h"
 #include "plugin/plugin_state.h"
@@ -55,6 +56,7 @@ struct Engine {
   Channels sound;
   MovieState movie;
   Host host;
+  Menus menus;
   Archives archives;
   Images images;
   Plugins plugins;

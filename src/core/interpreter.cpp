@@ -250,6 +250,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   }
   const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
   if ((lower >= 'a' && lower <= 'z') || lower == '_') {
+    engine.script.commandStart = cursor;
     DispatchAtCursor(engine);
     return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   }

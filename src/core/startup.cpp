@@ -17,6 +17,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "persist/environment.h"
 #include "persist/global_data.h"
 #include "persist/persist_commands.h"
@@ -61,6 +62,7 @@ void RestorePassSettings(Engine& engine) {
   ResetTextSettings(engine);
   ResetStageSettings(engine);
   ResetHostSettings(engine);
+  ResetMenuSettings(engine);
   ResetSoundSettings(engine);
   ResetPersistSettings(engine);
 }

@@ -9,22 +9,29 @@
 namespace korv {
 namespace {
 
-// menu_full and menu_window let the events already waiting run before and after the switch.
+// The menu_* commands let the events already waiting run before and after the command.
 constexpr int kPumpsAroundSwitch = 50;
 
-void PostModeSwitch(Engine& engine, int id) {
+void PostMenuCommand(Engine& engine, int id, PumpSleep sleep = PumpSleep::kTwoMs) {
   Window& window = engine.platform.window;
-  for (int i = 0; i < kPumpsAroundSwitch; ++i) window.PumpOneMessage(PumpSleep::kTwoMs);
+  for (int i = 0; i < kPumpsAroundSwitch; ++i) window.PumpOneMessage(sleep);
   window.PostEvent(WindowEvent{.type = EventType::kMenuCommand, .value = id});
-  for (int i = 0; i < kPumpsAroundSwitch; ++i) window.PumpOneMessage(PumpSleep::kTwoMs);
+  for (int i = 0; i < kPumpsAroundSwitch; ++i) window.PumpOneMessage(sleep);
 }
 
 int ReadNumericTarget(Engine& engine) {
   return ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadGetwindowsize);
 }
 
-void cmd_menu_full(Engine& engine) { PostModeSwitch(engine, menu::kFull); }
-void cmd_menu_window(Engine& engine) { PostModeSwitch(engine, menu::kWindow); }
+void cmd_menu_full(Engine& engine) { PostMenuCommand(engine, menu::kFull); }
+void cmd_menu_window(Engine& engine) { PostMenuCommand(engine, menu::kWindow); }
+void cmd_menu_click_page(Engine& engine) { PostMenuCommand(engine, menu::kClickPage); }
+void cmd_menu_click_def(Engine& engine) { PostMenuCommand(engine, menu::kClickDef); }
+void cmd_menu_automode(Engine& engine) { PostMenuCommand(engine, menu::kAuto); }
+void cmd_menu_dwavvol(Engine& engine) { PostMenuCommand(engine, menu::kVolume); }
+void cmd_menu_cd_on(Engine& engine) { PostMenuCommand(engine, menu::kCdOn); }
+void cmd_menu_cd_off(Engine& engine) { PostMenuCommand(engine, menu::kCdOff, PumpSleep::kFiveMs); }
+void cmd_menu_end(Engine& engine) { PostMenuCommand(engine, menu::kEnd); }
 void cmd_minimizewindow(Engine& engine) { MinimizeWindow(engine); }
 
 void cmd_getwindowsize(Engine& engine) {
@@ -61,6 +68,13 @@ void cmd_delbgmvol(Engine& engine) { engine.host.settings.noMusicVolume = true; 
 
 constexpr CommandEntry kTable[] = {
     {"getwindowsize", cmd_getwindowsize},
+    {"menu_automode", cmd_menu_automode},
+    {"menu_cd_off", cmd_menu_cd_off},
+    {"menu_cd_on", cmd_menu_cd_on},
+    {"menu_click_def", cmd_menu_click_def},
+    {"menu_click_page", cmd_menu_click_page},
+    {"menu_dwavvol", cmd_menu_dwavvol},
+    {"menu_end", cmd_menu_end},
     {"menu_full", cmd_menu_full},
     {"menu_window", cmd_menu_window},
     {"minimizewindow", cmd_minimizewindow},

@@ -43,6 +43,36 @@ inline constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kDefaultFont 
                      kTextMiddle = 40015, kTextFast = 40016, kWaveOn = 40017, kWaveOff = 40018,
                      kAuto = 40019, kCdOn = 40021, kCdOff = 40022, kKidokuOn = 40025,
                      kKidokuOff = 40026, kReset = 40028, kToggleFullScreen = 40029;
+inline constexpr int kVersion = 40005, kCdDrive = 40020, kVolume = 40024, kTextSpeed = 40030,
+                     kAutoSpeed = 40031;
+
+// The keywords of the menu commands (insertmenu's, and the headless "menu" input line's).
+struct MenuKeyword {
+  const char* keyword;
+  int id;
+};
+inline constexpr MenuKeyword kMenuKeywords[] = {{"RESET", kReset},
+                                                {"END", kEnd},
+                                                {"FULL", kFull},
+                                                {"WINDOW", kWindow},
+                                                {"VERSION", kVersion},
+                                                {"SKIP", kSkip},
+                                                {"AUTO", kAuto},
+                                                {"CDDRIVE", kCdDrive},
+                                                {"DWAVEVOLUME", kVolume},
+                                                {"WAVEON", kWaveOn},
+                                                {"WAVEOFF", kWaveOff},
+                                                {"CDON", kCdOn},
+                                                {"CDOFF", kCdOff},
+                                                {"TEXTSLOW", kTextSlow},
+                                                {"TEXTMIDDLE", kTextMiddle},
+                                                {"TEXTFAST", kTextFast},
+                                                {"CLICKDEF", kClickDef},
+                                                {"CLICKPAGE", kClickPage},
+                                                {"KIDOKUON", kKidokuOn},
+                                                {"KIDOKUOFF", kKidokuOff},
+                                                {"TEXTSPEED", kTextSpeed},
+                                                {"AUTOSPEED", kAutoSpeed}};
 }  // namespace menu
 
 }  // namespace korv

@@ -5,6 +5,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "movie/movie.h"
 #include "script/messages.h"
 #include "text/waits.h"
@@ -93,6 +94,7 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kKidokuOn:
     case menu::kKidokuOff: engine.waits.readOnlySkip = id == menu::kKidokuOn; break;
     case menu::kReset: AskToReset(engine); break;
+    case menu::kVersion: ShowVersion(engine); break;
     case menu::kDefaultFont: engine.text.fontSetting = engine.text.settings.defaultFont; break;
     case menu::kTextSlow:
     case menu::kTextMiddle:

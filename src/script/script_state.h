@@ -89,8 +89,9 @@ inline constexpr std::size_t kExpressionCacheSize = 2048;
 
 struct Script {
   ScriptBuffer buffer;
-  std::int32_t cursor = 0;  // the ScriptCursor
-  int termNesting = 0;      // depth of the term readers, bounded so no script overflows the stack
+  std::int32_t cursor = 0;        // the ScriptCursor
+  std::int32_t commandStart = 0;  // where the command being run begins
+  int termNesting = 0;  // depth of the term readers, bounded so no script overflows the stack
   LabelTable labels;
   std::vector<std::string> userCommands;  // in declaration order, lower case
   std::unordered_set<std::string> userCommandSet;

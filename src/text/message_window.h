@@ -40,6 +40,9 @@ void DrawMessageWindow(Engine& engine, const Rect& rect);
 // a line: a column that moved becomes 0 and the row goes down by one.
 void DrawTextAt(Engine& engine, std::string_view text, int& column, int& row, std::int32_t colour);
 
+// Shows or hides the windowchip sprites with the window.
+void SetChipsVisible(Engine& engine, bool visible);
+
 // The window effect of windoweffect (or an instant one) over the rectangle.
 void RunWindowEffect(Engine& engine, const Rect& rect);
 // Whether the two-byte character stands at an even offset of the set (kinsoku, clickstr).

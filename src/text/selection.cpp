@@ -109,6 +109,8 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
   }
   window.SetPointerTargets(std::move(targets));
   window.BeginPlayerWait();
+  engine.waits.rgosubRepeatsCommand = true;
+  engine.waits.waitInterrupted = false;
   for (;;) {
     if (WaitMustEnd(engine)) break;
     const bool handled = window.PumpOneMessage(PumpSleep::kFiveMs);
@@ -148,6 +150,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
     }
     AnimationTick(engine);
   }
+  engine.waits.rgosubRepeatsCommand = false;
   window.EndPlayerWait();
   window.SetPointerTargets({});
   if (chosen >= 0 && !engine.waits.resetPending)

@@ -16,6 +16,8 @@
 
 namespace korv {
 
+struct Engine;
+
 // The default font face, "ＭＳ ゴシック" as code page 932 bytes: the face name a Windows
 // system knows it by.
 inline constexpr const char* kDefaultFontFace =
@@ -182,8 +184,12 @@ struct Waits {
   bool resetAfterWait = false;        // a reset chosen inside a wait; one-shot
   bool rightClickRunsRgosub = false;  // the right-click action calls the rgosub routine
   RightClickMode rightClickMode = RightClickMode::kErase;  // when rgosub is not set
-  bool inSystemAction = false;                             // the right-click action does not nest
+  bool inSystemAction = false;                             // the system actions do not nest
+  // What a right click or Escape in a wait runs (the menus' SystemAction with −1).
+  void (*systemAction)(Engine&, int code) = nullptr;
   bool waitInterrupted = false;  // the right-click action jumped away during a wait
+  // A choice is on show: the rgosub routine's `return` runs the command again.
+  bool rgosubRepeatsCommand = false;
   bool loadDone = false;         // a system action loaded a save slot; one-shot
   std::uint32_t timerBase = 0;   // resettimer
   int cursorKind = 0;            // 0 none, 1 click-wait cursor, 2 page-wait cursor

@@ -41,7 +41,10 @@ void RequestAutoMode(Engine& engine);
 // picture leaves that wait without a cursor).
 void ResetWaits(Engine& engine);
 
-// The right-click action of the waits (also Escape); the menu forms come with the menus.
+// The right-click action of the waits (also Escape): the system action the menus connect.
 void RunRightClickAction(Engine& engine);
+
+// Hides the message window and the windowchip sprites until a click, Space or Escape.
+void EraseWindowUntilClick(Engine& engine);
 
 }  // namespace korv

@@ -108,6 +108,13 @@ void SetWindow(Engine& engine, bool emptyLog) {
   RepaintWindow(engine);
 }
 
+void ReadSpeedDefault(Engine& engine) {
+  MessageWindow& w = engine.text;
+  w.speed = w.speedMenuItem ? w.settings.speeds[0] : -1;
+}
+
+}  // namespace
+
 void SetChipsVisible(Engine& engine, bool visible) {
   for (const int n : engine.text.settings.windowChips) {
     if (n < 0 || n >= kSpriteCount) continue;
@@ -115,13 +122,6 @@ void SetChipsVisible(Engine& engine, bool visible) {
     AddSpriteDirty(engine, n);
   }
 }
-
-void ReadSpeedDefault(Engine& engine) {
-  MessageWindow& w = engine.text;
-  w.speed = w.speedMenuItem ? w.settings.speeds[0] : -1;
-}
-
-}  // namespace
 
 void cmd_setwindow(Engine& engine) { SetWindow(engine, true); }
 void cmd_setwindow3(Engine& engine) { SetWindow(engine, false); }

@@ -18,6 +18,7 @@
 #include "core/dispatch.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "menus/menus.h"
 #include "movie/movie.h"
 #include "persist/persist_commands.h"
 #include "plugin/plugin_commands.h"
@@ -42,7 +43,8 @@ const std::vector<Table>& Tables() {
       {"kAudioCommands", kAudioCommands},         {"kTextCommands", kTextCommands},
       {"kPersistCommands", kPersistCommands},     {"kPluginCommands", kPluginCommands},
       {"kPluginApiCommands", kPluginApiCommands}, {"kButtonCommands", kButtonCommands},
-      {"kSavesCommands", kSavesCommands},         {"kMovieCommands", kMovieCommands}};
+      {"kSavesCommands", kSavesCommands},         {"kMovieCommands", kMovieCommands},
+      {"kMenusCommands", kMenusCommands}};
   return tables;
 }
 

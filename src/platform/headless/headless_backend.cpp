@@ -100,6 +100,14 @@ void HeadlessBackend::Expand(const InputLine& line) {
       queue_.push_back(event);
       break;
     }
+    case InputLine::Kind::kMenu: {
+      // The player's pick from the menu bar, named as the desktop names it.
+      Record("menu", MenuCommandName(line.value));
+      WindowEvent event = at(EventType::kMenuCommand);
+      event.value = line.value;
+      queue_.push_back(event);
+      break;
+    }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
     case InputLine::Kind::kChoose:
     case InputLine::Kind::kButton: {
@@ -307,7 +315,10 @@ void HeadlessBackend::WriteFrame() {
 MessageBoxAnswer HeadlessBackend::MessageBox(std::string_view cp936Caption,
                                              std::string_view cp936Text, MessageBoxKind kind) {
   std::string details = std::string(cp936Caption) + ": " + std::string(cp936Text);
-  Record("mesbox", details);
+  // One record a line: a line end of the text is written "\n".
+  std::string record;
+  for (char c : details) record += c == '\n' ? std::string("\\n") : std::string(1, c);
+  Record("mesbox", record);
   std::cerr << "mesbox: " << Cp936ToUtf8(details) << "\n";
   if (kind == MessageBoxKind::kOk || kind == MessageBoxKind::kOkError) return MessageBoxAnswer::kOk;
   bool yesNo = kind == MessageBoxKind::kYesNo;

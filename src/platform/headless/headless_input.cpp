@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "host/host_state.h"
 #include "platform/platform.h"
 
 namespace korv {
@@ -61,6 +62,22 @@ bool ParseInt(std::string_view word, int& out) {
   return error == std::errc() && end == word.data() + word.size() && !word.empty();
 }
 
+// A menu keyword (any case) or a command id.
+int MenuCommandId(std::string_view word) {
+  int id = 0;
+  if (ParseInt(word, id)) return id;
+  for (const menu::MenuKeyword& entry : menu::kMenuKeywords) {
+    const std::string_view keyword = entry.keyword;
+    if (keyword.size() != word.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      same =
+          same && (word[i] >= 'a' && word[i] <= 'z' ? word[i] - 'a' + 'A' : word[i]) == keyword[i];
+    if (same) return entry.id;
+  }
+  return 0;
+}
+
 [[noreturn]] void Fail(int lineNumber, const std::string& what) {
   throw std::runtime_error("input line " + std::to_string(lineNumber) + ": " + what);
 }
@@ -114,6 +131,11 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     expectArgs(1);
     line.kind = InputLine::Kind::kButton;
     line.value = number(1);
+  } else if (command == "menu") {
+    expectArgs(1);
+    line.kind = InputLine::Kind::kMenu;
+    line.value = MenuCommandId(words[1]);
+    if (line.value <= 0) Fail(lineNumber, "unknown menu command \"" + std::string(words[1]) + "\"");
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }
@@ -121,6 +143,12 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
 }
 
 }  // namespace
+
+std::string MenuCommandName(int id) {
+  for (const menu::MenuKeyword& entry : menu::kMenuKeywords)
+    if (entry.id == id) return entry.keyword;
+  return std::to_string(id);
+}
 
 int KeyCodeFromName(std::string_view name, int& character) {
   character = 0;

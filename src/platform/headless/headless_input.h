@@ -18,18 +18,22 @@ struct InputLine {
     kWheel,
     kSleep,
     kChoose,
-    kButton
+    kButton,
+    kMenu
   };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
   int x = 0, y = 0;   // move
   int keyCode = 0;    // key, keydown, keyup
   int character = 0;  // what the key types, 0 when it types nothing
-  int value = 0;      // wheel notches, sleep milliseconds, choice number, button id
+  int value = 0;      // wheel notches, sleep milliseconds, choice number, button id, menu id
 };
 
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
 std::vector<InputLine> ParseInput(std::string_view text);
+
+// A menu command's keyword, or its id as a number when it has none.
+std::string MenuCommandName(int id);
 
 // The key code of a GDK key name ("Return", "Page_Up", "F5", "a"), 0 when unknown; `character`
 // gets what the key types (ASCII, lower-case for letters) or 0.
