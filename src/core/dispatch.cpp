@@ -1,5 +1,6 @@
 #include "core/dispatch.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ class CommandMap {
   std::size_t mask_ = 0;
 };
 
+// Commands that change nothing but variables, the call stack and the script position: the
+// save point's copy of the text window and the stage stays valid across them.
+bool KeepsStage(Command command) {
+  static const std::vector<Command> kept = [] {
+    std::vector<Command> found;
+    for (std::string_view name :
+         {"mov",  "add",   "sub", "inc",  "dec",   "mul",   "div",   "mod",   "cmp",
+          "itoa", "atoi",  "len", "mid",  "rnd",   "rnd2",  "goto",  "gosub", "return",
+          "if",   "notif", "for", "next", "break", "jumpf", "jumpb", "skip"})
+      if (const Command command = FindCommand(name)) found.push_back(command);
+    return found;
+  }();
+  return std::find(kept.begin(), kept.end(), command) != kept.end();
+}
+
 void CompileStatement(Engine& engine, CachedCommand& slot) {
   if (slot.run == cmd_if)
     CompileIf(engine, slot);
@@ -78,6 +94,12 @@ void CompileStatement(Engine& engine, CachedCommand& slot) {
 }
 
 inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
+  if (!slot.keepsStage) {
+    engine.saves.snapshot.stageCurrent = false;
+    slot.run(engine);
+    engine.saves.snapshot.stageCurrent = false;  // also what it changed after a snapshot
+    return;
+  }
   switch (slot.form) {
     case StatementForm::kRead: break;
     case StatementForm::kGoto:
@@ -114,11 +136,16 @@ inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
     slot.next = script.cursor;
     slot.run = builtin;
     slot.form = StatementForm::kRead;
+    const bool keepsStage = KeepsStage(builtin);
+    slot.keepsStage = keepsStage;
+    if (!keepsStage) engine.saves.snapshot.stageCurrent = false;
     builtin(engine);
+    if (!keepsStage) engine.saves.snapshot.stageCurrent = false;
     // The command may have run a script of its own, or made the entry stale.
     if (slot.key == key && key == script.KeyOf(at)) CompileStatement(engine, slot);
     return;
   }
+  engine.saves.snapshot.stageCurrent = false;
   if (command.size() >= 1 && command[0] == 'v') {
     PlayVoiceShorthand(engine, VoiceShorthand::kWave, command.substr(1));
     return;

@@ -238,6 +238,11 @@ bool RunStatement(Engine& engine, LoopState& loop) {
     default: break;
   }
   const Hooks& hooks = engine.hooks;
+  // Anything but a command may change the text window or the stage (dispatch decides for
+  // commands).
+  const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  const bool command = (lower >= 'a' && lower <= 'z') || lower == '_';
+  if (!command) engine.saves.snapshot.stageCurrent = false;
   if (c == '[' && hooks.pretextgosub.on) {
     RunTagHook(engine, loop, false);
     return false;
@@ -248,8 +253,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
     RunTagHook(engine, loop, true);
     return false;
   }
-  const unsigned char lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-  if ((lower >= 'a' && lower <= 'z') || lower == '_') {
+  if (command) {
     engine.script.commandStart = cursor;
     DispatchAtCursor(engine);
     return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
@@ -265,6 +269,7 @@ void CountBusyWork(Engine& engine, std::uint32_t statements) {
   if (engine.statementsSinceYield < kStatementsPerYield) return;
   // A script that computes for long still lets the window handle its events.
   engine.statementsSinceYield = 0;
+  engine.saves.snapshot.stageCurrent = false;  // events may change what the snapshot holds
   Window& window = engine.platform.window;
   window.WhileBusy();
   while (window.PumpOneMessage(PumpSleep::kNone)) {

@@ -137,6 +137,7 @@ void ShutDown(Engine& engine) { ShutDownInOrder(engine); }
 }  // namespace
 
 void EngineReset(Engine& engine) {
+  engine.saves.snapshot.stageCurrent = false;
   // Clearing and repainting every screen Surface costs as much as thousands of statements.
   CountBusyWork(engine, 4096);
   CloseCsvFile(engine);

@@ -21,6 +21,11 @@ struct SaveSnapshot {
   std::size_t length = 0;
   std::int32_t position = -1;  // the save point's script offset; −1: none taken yet
   bool tailAppended = false;   // the lookback and the script position follow the fields
+  // The text window's and the stage's fields come first (`stageEnd` bytes). While only
+  // variables, the call stack and the script position change they stay as written: the
+  // interpreter clears `stageCurrent` for every other statement, each event pump and a reset.
+  std::size_t stageEnd = 0;
+  bool stageCurrent = false;
   // The copied screen when the background is "*bgcpy", for the slot's ".ss" picture.
   bool hasCopiedScreen = false;
   Surface copiedScreen;

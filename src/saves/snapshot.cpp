@@ -240,14 +240,22 @@ void TakeSnapshot(Engine& engine) {
     ++position;
   snapshot.position = position;
   snapshot.tailAppended = false;
-  SnapshotWriter out(snapshot, 0, IntegerBytes(engine));
-  WriteTextWindow(engine, out);
-  WriteStage(engine, out);
+  // A loop at a page start takes a snapshot every statement: the thousand sprite records
+  // and the screen copy are written again only when something may have changed them.
+  const bool stageKept = snapshot.stageCurrent;
+  SnapshotWriter out(snapshot, stageKept ? snapshot.stageEnd : 0, IntegerBytes(engine));
+  if (!stageKept) {
+    WriteTextWindow(engine, out);
+    WriteStage(engine, out);
+    snapshot.stageEnd = out.Written();
+    snapshot.stageCurrent = true;
+  }
   WriteScriptState(engine, out);
   WriteFiltersAndSound(engine, out);
   WriteOverlaysAndRest(engine, out);
   snapshot.length = out.Written();
   // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
+  if (stageKept) return;
   snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
   if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
 }

@@ -61,6 +61,7 @@ struct CachedCommand {
   std::int32_t next = 0;  // behind the name and the blanks after it
   void (*run)(Engine&) = nullptr;
   StatementForm form = StatementForm::kRead;
+  bool keepsStage = false;    // the command changes only variables, calls and the position
   std::int32_t target = 0;    // goto, gosub: the label's offset; if: where the body starts
   std::int32_t returnTo = 0;  // gosub: behind the label
   std::uint8_t conditionCount = 0;

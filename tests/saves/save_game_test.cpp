@@ -192,6 +192,27 @@ TEST(SaveGame, ASavePointAfterALineEndResumesAtTheNextStatement) {
   EXPECT_EQ(run.num[2], 1);
 }
 
+// In a loop at a page start every statement is a save point, and the snapshot keeps its
+// text window and stage part while only variables change: the commands that change them right
+// after the loop are in the save that follows.
+TEST(SaveGame, ALoopAtAPageStartSavesTheStageItsCommandsChanged) {
+  GameFolder folder;
+  folder.WriteText("0.txt", GameWithStart("*loop\ninc %1\nif %1 < 20000 goto *loop\n"
+                                          "bg \"#336699\",1\n"
+                                          "setwindow 40,50,10,3,20,22,2,4,7,1,0,#102030,30,40,400,"
+                                          "200\nsavegame 1\n"));
+  const GameResult run = RunGameIn(folder);
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  const std::string bytes = ReadBytes(folder.path() / "save1.dat");
+  const SlotParse parse = ParseSlotFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), SlotShape{});
+  ASSERT_TRUE(parse.record) << parse.damage.what;
+  EXPECT_EQ(parse.record->background, "#336699");
+  EXPECT_EQ(parse.record->textX, 40);
+  EXPECT_EQ(parse.record->windowColour, 0x102030);
+  EXPECT_EQ(parse.record->num[1], 20000);
+}
+
 TEST(SaveGame, ErrorsaveWritesSlot999OnlyAfterTheFirstSnapshot) {
   GameFolder late;
   late.WriteText("0.txt", "*define\nerrorsave\ngame\n*start\nmov %1,4\n一页@\nundefinedcommand\n");
