@@ -1,14 +1,13 @@
 // The author tool end to end: create, list, verify and extract, for both archive formats,
 // and the engine reading what it made.
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "archive/archive_fixture.h"
 #include "graphics/image_loader.h"
+#include "support/run_command.h"
 
 namespace korv::test {
 namespace {
@@ -21,12 +20,7 @@ fs::path ToolPath() { return fs::path(KORV_BINARY).parent_path() / "tools" / "ko
 std::pair<int, std::string> RunTool(const fs::path& folder, const std::string& arguments) {
   const std::string command =
       "cd '" + folder.string() + "' && '" + ToolPath().string() + "' " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return RunCommand(command);
 }
 
 std::string ReadAll(const fs::path& path) {

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "saves/slot_record.h"
 #include "support/game_run.h"
+#include "support/run_command.h"
 
 namespace korv::test {
 namespace {
@@ -266,14 +266,7 @@ TEST(KorvSaveTool, PrintsTheFieldsAndWhereADamagedSlotBreaks) {
   ASSERT_EQ(RunGameIn(folder, "click\n").status, 0);
   const fs::path tool = fs::path(KORV_BINARY).parent_path() / "tools" / "korv-save";
   const auto run = [&](const std::string& file) {
-    const std::string command = tool.string() + " '" + file + "'";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return std::pair{WEXITSTATUS(status), out};
+    return RunCommand(tool.string() + " '" + file + "'");
   };
   const auto [status, out] = run((folder.path() / "save4.dat").string());
   EXPECT_EQ(status, 0);
