@@ -274,7 +274,10 @@ bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
   return true;
 }
 
-void GtkBackend::BeginPlayerWait() { ++state_->playerWaits; }
+void GtkBackend::BeginPlayerWait() {
+  ++state_->playerWaits;
+  if (auto record = state_->menuModel.TakeRecord()) Record("menubar", *record);
+}
 
 void GtkBackend::EndPlayerWait() {
   if (state_->playerWaits > 0) --state_->playerWaits;

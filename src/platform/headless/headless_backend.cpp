@@ -30,6 +30,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.processes = this;
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
+  fonts_.OfferMenuFaces(options_.menuFaces);
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -254,6 +255,7 @@ void HeadlessBackend::StopTimer(int id) { timers_.erase(id); }
 
 void HeadlessBackend::BeginPlayerWait() {
   ++waitDepth_;
+  if (auto record = menuBar_.TakeRecord()) Record("menubar", *record);
   WriteFrame();
 }
 
