@@ -17,12 +17,12 @@ namespace {
 
 using test::GameFolder;
 
-struct Run {
+struct BarRun {
   int status = -1;
   std::string transcript;  // UTF-8
 };
 
-Run RunWithFonts(const std::string& utf8Script, const std::string& input,
+BarRun RunWithFonts(const std::string& utf8Script, const std::string& input,
                  const std::vector<std::string>& utf8Faces) {
   GameFolder folder;
   folder.WriteText("0.txt", utf8Script);
@@ -34,7 +34,7 @@ Run RunWithFonts(const std::string& utf8Script, const std::string& input,
   options.maxTimeMs = 60000;
   for (const std::string& face : utf8Faces) options.menuFaces.push_back(Utf8ToCp936(face));
   HeadlessBackend backend(options);
-  Run run;
+  BarRun run;
   run.status = RunGame(backend.platform(), {});
   run.transcript = transcript.str();
   return run;
@@ -57,18 +57,18 @@ struct BarCase {
 };
 void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
-class MenuBarRecords_ : public testing::TestWithParam<BarCase> {};
+class MenuBarBar : public testing::TestWithParam<BarCase> {};
 
-TEST_P(MenuBarRecords_, ShowTheBar) {
+TEST_P(MenuBarBar, ShowTheBar) {
   const BarCase& c = GetParam();
-  const Run run = RunWithFonts("*define\n" + c.define + "game\n*start\n一\\\n二\\\nend\n",
+  const BarRun run = RunWithFonts("*define\n" + c.define + "game\n*start\n一\\\n二\\\nend\n",
                                c.input + "click\nclick\n", {"Mono A", "Mono B"});
   EXPECT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(MenuBarRecords(run.transcript), c.records) << run.transcript;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MenuBarRecords_,
+    Cases, MenuBarBar,
     testing::Values(
         BarCase{"BuiltInIsNotRecordedUntilItChanges", "", "", ""},
         BarCase{"BuiltInFontPick", "", "click\nmenu 1\n",
@@ -78,13 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "menubar: 结束 | 字型 [Mono A | Mono B | 预设字型*] | 版本情报\n"},
         BarCase{"InsertionsComeFirst", "resetmenu\ninsertmenu \"A\",END\ninsertmenu \"B\",RESET\n",
                 "", "menubar: B | A\n"},
-        BarCase{"KeywordsIgnoreCase", "resetmenu\ninsertmenu \"A\",eNd\ninsertmenu \"B\",\"Skip\"\n",
-                "", "menubar: B | A\n"},
+        BarCase{"KeywordsIgnoreCase",
+                "resetmenu\ninsertmenu \"A\",eNd\ninsertmenu \"B\",\"Skip\"\n", "",
+                "menubar: B | A\n"},
         BarCase{"EmptyCustomBar", "resetmenu\n", "", "menubar: \n"},
-        BarCase{"AutoItemsGoWithoutAutomode",
-                "resetmenu\ninsertmenu \"S\",sub\ninsertmenu \"a\",auto,1\ninsertmenu \"b\",skip,1\n"
-                "insertmenu \"A\",auto\n",
-                "", "menubar: S [b | a]\n"},
+        BarCase{
+            "AutoItemsGoWithoutAutomode",
+            "resetmenu\ninsertmenu \"S\",sub\ninsertmenu \"a\",auto,1\ninsertmenu \"b\",skip,1\n"
+            "insertmenu \"A\",auto\n",
+            "", "menubar: S [b]\n"},
         BarCase{"AutomodeKeepsThem",
                 "automode\nresetmenu\ninsertmenu \"S\",sub\ninsertmenu \"a\",auto,1\n"
                 "insertmenu \"A\",auto\n",
@@ -101,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "menubar: F [Mono A | Mono B | 预设*]\n"
                 "menubar: F [Mono A | Mono B* | 预设]\n"},
         BarCase{"DeletemenuTakesTheBarAway", "deletemenu\n", "", "menubar: none\n"},
-        BarCase{"DeletemenuWinsOverTheScriptsBar",
-                "resetmenu\ninsertmenu \"A\",end\ndeletemenu\n", "", "menubar: \n"}),
+        BarCase{"DeletemenuWinsOverTheScriptsBar", "resetmenu\ninsertmenu \"A\",end\ndeletemenu\n",
+                "", "menubar: \n"}),
     [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -116,7 +118,7 @@ class MenuBarErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(MenuBarErrors, StopTheScript) {
   const ErrorCase& c = GetParam();
-  const Run run = RunWithFonts("*define\n" + c.define + "game\n*start\nend\n", "", {});
+  const BarRun run = RunWithFonts("*define\n" + c.define + "game\n*start\nend\n", "", {});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.transcript.find(std::string("error: ") + c.record + "\n"), std::string::npos)
       << run.transcript;
@@ -124,18 +126,18 @@ TEST_P(MenuBarErrors, StopTheScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuBarErrors,
-    testing::Values(
-        ErrorCase{"ResetmenuTwice", "resetmenu\nresetmenu\n", "错误: resetmenu只能使用一次。"},
-        ErrorCase{"InsertmenuWithoutResetmenu", "insertmenu \"A\",end\n",
-                  "错误: 没有使用resetmenu就不能使用自订选单。"},
-        ErrorCase{"UnknownKeyword", "resetmenu\ninsertmenu \"A\",nosuch\n",
-                  "错误: 选单自定指定有错误。"}),
+    testing::Values(ErrorCase{"ResetmenuTwice", "resetmenu\nresetmenu\n",
+                              "错误: resetmenu只能使用一次。"},
+                    ErrorCase{"InsertmenuWithoutResetmenu", "insertmenu \"A\",end\n",
+                              "错误: 没有使用resetmenu就不能使用自订选单。"},
+                    ErrorCase{"UnknownKeyword", "resetmenu\ninsertmenu \"A\",nosuch\n",
+                              "错误: 选单自定指定有错误。"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // Every initialisation pass builds the bar again: the fonts are listed once, and resetmenu may
 // be used once in each pass.
 TEST(MenuBar, DefineresetBuildsTheBarAgain) {
-  const Run run = RunWithFonts(
+  const BarRun run = RunWithFonts(
       "*define\nresetmenu\ninsertmenu \"F\",font\ninsertmenu \"A\",end\ngame\n*start\n"
       "一\\\nmov %300,%300+1\nif %300<2 definereset\n二\\\nend\n",
       "click\nclick\nclick\n", {"Mono A"});
@@ -146,7 +148,7 @@ TEST(MenuBar, DefineresetBuildsTheBarAgain) {
 
 // CLICKPAGE is refused while automatic clicking is on: its mark stays off.
 TEST(MenuBar, ClickPageRefusedWhileAutoClicking) {
-  const Run run = RunWithFonts(
+  const BarRun run = RunWithFonts(
       "*define\nresetmenu\ninsertmenu \"P\",clickpage\ninsertmenu \"D\",clickdef\ngame\n"
       "*start\n一\\\nautoclick 100\nmenu_click_page\nautoclick 0\n二\\\nmenu_click_page\n"
       "三\\\nend\n",

@@ -84,6 +84,9 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   struct State;  // the GTK side, in gtk_backend.cpp
 
  private:
+  // The menu bar's "menubar" record, when it changed since the last one.
+  void RecordMenuBar();
+
   GameFiles files_;
   PosixProcesses processes_{files_};
   Platform platform_;

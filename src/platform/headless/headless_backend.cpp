@@ -197,6 +197,7 @@ bool HeadlessBackend::PumpOneMessage(PumpSleep sleep) {
     WindowEvent event = queue_.front();
     queue_.pop_front();
     Deliver(event);
+    if (event.type == EventType::kMenuCommand) RecordMenuBarAfterCommands();
     return true;
   }
   // Timers come only when nothing else is pending, earliest first, and never pile up.
@@ -253,9 +254,21 @@ void HeadlessBackend::StartTimer(int id, int intervalMs) {
 
 void HeadlessBackend::StopTimer(int id) { timers_.erase(id); }
 
+void HeadlessBackend::RecordMenuBar() {
+  if (auto record = menuBar_.TakeRecord()) Record("menubar", *record);
+}
+
+// Commands posted together (the marks brought in line at the game's start) make one record.
+void HeadlessBackend::RecordMenuBarAfterCommands() {
+  if (std::none_of(queue_.begin(), queue_.end(), [](const WindowEvent& event) {
+        return event.type == EventType::kMenuCommand;
+      }))
+    RecordMenuBar();
+}
+
 void HeadlessBackend::BeginPlayerWait() {
   ++waitDepth_;
-  if (auto record = menuBar_.TakeRecord()) Record("menubar", *record);
+  RecordMenuBar();
   WriteFrame();
 }
 

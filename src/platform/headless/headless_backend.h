@@ -119,6 +119,10 @@ class HeadlessBackend final : public Window,
   void UpdateKeyState(const WindowEvent& event);
   void Deliver(const WindowEvent& event);
   void WriteFrame();
+  // The menu bar's record, when it changed since the last: after menu commands and when a
+  // wait for the player starts.
+  void RecordMenuBar();
+  void RecordMenuBarAfterCommands();
 
   HeadlessOptions options_;
   GameFiles files_;
