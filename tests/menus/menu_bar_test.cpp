@@ -23,7 +23,7 @@ struct BarRun {
 };
 
 BarRun RunWithFonts(const std::string& utf8Script, const std::string& input,
-                 const std::vector<std::string>& utf8Faces) {
+                    const std::vector<std::string>& utf8Faces) {
   GameFolder folder;
   folder.WriteText("0.txt", utf8Script);
   std::ostringstream transcript;
@@ -62,7 +62,7 @@ class MenuBarBar : public testing::TestWithParam<BarCase> {};
 TEST_P(MenuBarBar, ShowTheBar) {
   const BarCase& c = GetParam();
   const BarRun run = RunWithFonts("*define\n" + c.define + "game\n*start\n一\\\n二\\\nend\n",
-                               c.input + "click\nclick\n", {"Mono A", "Mono B"});
+                                  c.input + "click\nclick\n", {"Mono A", "Mono B"});
   EXPECT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(MenuBarRecords(run.transcript), c.records) << run.transcript;
 }

@@ -260,9 +260,8 @@ void HeadlessBackend::RecordMenuBar() {
 
 // Commands posted together (the marks brought in line at the game's start) make one record.
 void HeadlessBackend::RecordMenuBarAfterCommands() {
-  if (std::none_of(queue_.begin(), queue_.end(), [](const WindowEvent& event) {
-        return event.type == EventType::kMenuCommand;
-      }))
+  if (std::none_of(queue_.begin(), queue_.end(),
+                   [](const WindowEvent& event) { return event.type == EventType::kMenuCommand; }))
     RecordMenuBar();
 }
 
