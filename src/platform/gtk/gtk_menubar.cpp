@@ -100,23 +100,33 @@ void ClearBar(State& s) {
   g_list_free(children);
 }
 
+// The window grows or shrinks by the bar; a shown window keeps its picture centred.
+void KeepPictureCentred(GtkBackend& backend, State& s, bool barWasShown) {
+  if (gtk_widget_get_visible(s.menuBar) != barWasShown && gtk_widget_get_visible(s.window))
+    backend.Recentre();
+}
+
 }  // namespace
 
 void GtkBackend::SetMenuBar(const std::vector<MenuItem>& items) {
   State& s = *state_;
   s.menuModel.Set(items);
   if (!s.menuBar) return;
+  const bool shown = gtk_widget_get_visible(s.menuBar);
   ClearBar(s);
   AddItems(s, s.menuBar, items);
   s.UpdateMenuBar();
+  KeepPictureCentred(*this, s, shown);
 }
 
 void GtkBackend::RemoveMenuBar() {
   State& s = *state_;
   s.menuModel.Remove();
   if (!s.menuBar) return;
+  const bool shown = gtk_widget_get_visible(s.menuBar);
   ClearBar(s);
   s.UpdateMenuBar();
+  KeepPictureCentred(*this, s, shown);
 }
 
 void GtkBackend::SetMenuCheck(int id, bool checked) {
