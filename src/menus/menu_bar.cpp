@@ -244,9 +244,10 @@ void cmd_resetmenu(Engine& engine) {
   bar.resetUsed = bar.custom = true;
   bar.items.clear();
   engine.text.speedMenuItem = false;
-  // The built-in bar goes now; the script's own comes when the game block starts.
+  // The built-in bar goes now; the script's own comes when the game block starts, or at once
+  // when that has passed.
   if (bar.attached) engine.platform.window.SetMenuBar(bar.items);
-  bar.attached = false;
+  bar.attached = bar.attached && engine.startup.gameStarted;
 }
 
 void cmd_insertmenu(Engine& engine) {

@@ -146,6 +146,16 @@ TEST(MenuBar, DefineresetBuildsTheBarAgain) {
   EXPECT_EQ(run.transcript.find("error"), std::string::npos) << run.transcript;
 }
 
+// A bar the game block builds shows as it is built.
+TEST(MenuBar, ResetmenuInTheGameBlockShowsAtOnce) {
+  const BarRun run = RunWithFonts(
+      "*define\ngame\n*start\n一\\\nresetmenu\ninsertmenu \"A\",end\ninsertmenu \"B\",skip\n"
+      "二\\\nkillmenu 0\n三\\\nend\n",
+      "click\nclick\nclick\n", {});
+  EXPECT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(MenuBarRecords(run.transcript), "menubar: B | A\nmenubar: A\n") << run.transcript;
+}
+
 // CLICKPAGE is refused while automatic clicking is on: its mark stays off.
 TEST(MenuBar, ClickPageRefusedWhileAutoClicking) {
   const BarRun run = RunWithFonts(
