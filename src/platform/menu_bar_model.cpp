@@ -1,5 +1,7 @@
 #include "platform/menu_bar_model.h"
 
+#include "host/host_state.h"
+
 namespace korv {
 namespace {
 
@@ -40,6 +42,12 @@ const MenuItem* FindIn(const std::vector<MenuItem>& items, int id) {
 }
 
 }  // namespace
+
+std::string MenuCommandName(int id) {
+  for (const menu::MenuKeyword& entry : menu::kMenuKeywords)
+    if (entry.id == id) return entry.keyword;
+  return std::to_string(id);
+}
 
 std::string DescribeMenuBar(const std::vector<MenuItem>* items) {
   if (items == nullptr) return "none";

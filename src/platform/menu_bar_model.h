@@ -15,6 +15,10 @@ namespace korv {
 // "none" when the window has no bar.
 std::string DescribeMenuBar(const std::vector<MenuItem>* items);
 
+// A menu command's keyword, or its id as a number when it has none (the "menu" record of a
+// player's pick).
+std::string MenuCommandName(int id);
+
 class MenuBarModel {
  public:
   void Set(const std::vector<MenuItem>& items);

@@ -1,7 +1,7 @@
 // The menu bar on a real X server (Xvfb with a small window manager): the game's own bar
 // above the picture, its first menu opened with a click and photographed over the picture,
-// TEXTFAST in it picked with the keys and taken by the engine (its mark set, as the
-// transcript records), and the menu gone again afterwards.
+// TEXTFAST in it picked with the keys, recorded as the headless "menu" line is, and taken by
+// the engine (its mark set), and the menu gone again afterwards.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -62,7 +62,8 @@ TEST(MenuBarWindow, APickFromTheBarReachesTheEngine) {
   const std::string transcript = ReadFile(out / "transcript");
   EXPECT_NE(transcript.find("menubar: 设定 [慢 | 中* | 快] | 结束\n"), std::string::npos)
       << transcript;
-  EXPECT_NE(transcript.find("menubar: 设定 [慢 | 中 | 快*] | 结束\n"), std::string::npos)
+  EXPECT_NE(transcript.find("menu: TEXTFAST\nmenubar: 设定 [慢 | 中 | 快*] | 结束\n"),
+            std::string::npos)
       << transcript;
 
   // The picture is black; the open menu lies over its top left corner, the menu bar above.

@@ -17,6 +17,7 @@ namespace {
 using State = GtkBackend::State;
 
 struct ItemData {
+  GtkBackend* backend;
   State* state;
   int id;
 };
@@ -51,6 +52,7 @@ void OnActivate(GtkMenuItem* item, gpointer data) {
   auto* picked = static_cast<ItemData*>(data);
   State& s = *picked->state;
   if (s.settingMarks) return;
+  picked->backend->Record("menu", MenuCommandName(picked->id));
   s.queue.push_back(WindowEvent{.type = EventType::kMenuCommand, .value = picked->id});
   // GTK has toggled the mark already; it shows the engine's again until the engine sets it.
   if (GTK_IS_CHECK_MENU_ITEM(item)) {
@@ -59,7 +61,7 @@ void OnActivate(GtkMenuItem* item, gpointer data) {
   }
 }
 
-void AddItems(State& s, GtkWidget* shell, const std::vector<MenuItem>& items) {
+void AddItems(GtkBackend& backend, State& s, GtkWidget* shell, const std::vector<MenuItem>& items) {
   for (const MenuItem& item : items) {
     const std::string label = MnemonicLabel(item.text);
     GtkWidget* widget = nullptr;
@@ -67,7 +69,7 @@ void AddItems(State& s, GtkWidget* shell, const std::vector<MenuItem>& items) {
       case MenuItem::Kind::kPopup: {
         widget = gtk_menu_item_new_with_mnemonic(label.c_str());
         GtkWidget* submenu = gtk_menu_new();
-        AddItems(s, submenu, item.children);
+        AddItems(backend, s, submenu, item.children);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
         break;
       }
@@ -85,8 +87,8 @@ void AddItems(State& s, GtkWidget* shell, const std::vector<MenuItem>& items) {
     }
     gtk_widget_set_sensitive(widget, item.enabled ? TRUE : FALSE);
     if (item.kind != MenuItem::Kind::kPopup)
-      g_signal_connect_data(widget, "activate", G_CALLBACK(OnActivate), new ItemData{&s, item.id},
-                            FreeItemData, GConnectFlags{});
+      g_signal_connect_data(widget, "activate", G_CALLBACK(OnActivate),
+                            new ItemData{&backend, &s, item.id}, FreeItemData, GConnectFlags{});
     gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
     gtk_widget_show(widget);
   }
@@ -114,7 +116,7 @@ void GtkBackend::SetMenuBar(const std::vector<MenuItem>& items) {
   if (!s.menuBar) return;
   const bool shown = gtk_widget_get_visible(s.menuBar);
   ClearBar(s);
-  AddItems(s, s.menuBar, items);
+  AddItems(*this, s, s.menuBar, items);
   s.UpdateMenuBar();
   KeepPictureCentred(*this, s, shown);
 }

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
+#include "platform/menu_bar_model.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 

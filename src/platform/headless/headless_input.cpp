@@ -145,12 +145,6 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
 
 }  // namespace
 
-std::string MenuCommandName(int id) {
-  for (const menu::MenuKeyword& entry : menu::kMenuKeywords)
-    if (entry.id == id) return entry.keyword;
-  return std::to_string(id);
-}
-
 int KeyCodeFromName(std::string_view name, int& character) {
   character = 0;
   for (const NamedKey& named : kNamedKeys) {
