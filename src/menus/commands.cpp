@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "script/error.h"
 #include "script/messages.h"
@@ -109,7 +110,11 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
+    {"deletemenu", cmd_deletemenu},
+    {"insertmenu", cmd_insertmenu},
+    {"killmenu", cmd_killmenu},
     {"menusetwindow", cmd_menusetwindow},
+    {"resetmenu", cmd_resetmenu},
     {"rmenu", cmd_rmenu},
     {"roff", cmd_roff},
     {"systemcall", cmd_systemcall},

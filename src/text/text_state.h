@@ -31,7 +31,10 @@ struct TextSettings {
   std::string kinsokuEnd;    // characters that may not end a line
   std::string defaultFont = kDefaultFontFace;
   std::array<int, 3> speeds{40, 10, 0};  // slow, middle, fast: milliseconds per character
-  std::vector<int> windowChips;          // sprites shown and hidden with the window
+  // The text-speed dialog's last value, which "!sd" returns to when the script's menu has
+  // the dialog's item; -1 until the dialog is used: the menu's speed.
+  std::int32_t dialogSpeed = -1;
+  std::vector<int> windowChips;  // sprites shown and hidden with the window
   int lookbackPages = 16;
   bool lookbackSprites = false;
   int lookbackUpSprite = 0, lookbackDownSprite = 0;
