@@ -19,7 +19,9 @@ struct CommandLine {
   std::optional<std::filesystem::path> framesDir;
   std::optional<std::uint32_t> maxTimeMs;
   bool dumpVars = false;
-  bool lint = false;  // check the script, run nothing
+  bool lint = false;         // check the script, run nothing
+  bool watch = false;        // read the script again when its files change
+  bool selfVoicing = false;  // say the text of pages, choices and text buttons
   bool help = false;
   bool version = false;
 };

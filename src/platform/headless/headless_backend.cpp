@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/platform.h"
@@ -30,6 +31,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.processes = this;
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
+  if (options_.selfVoicing) platform_.speech = this;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -161,6 +163,7 @@ void HeadlessBackend::FeedInput() {
       forced = true;
     }
     if (nextLine_ >= input_.size() || (!forced && !InPlayerWait())) break;
+    if (options_.beforeInputLine) options_.beforeInputLine(input_[nextLine_].lineNumber);
     Expand(input_[nextLine_++]);
   }
   if (InPlayerWait() && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
@@ -254,6 +257,8 @@ void HeadlessBackend::StopTimer(int id) { timers_.erase(id); }
 
 void HeadlessBackend::BeginPlayerWait() {
   ++waitDepth_;
+  // Only here, so that a test knows where a change is noticed.
+  if (platform_.watch) platform_.watch->Poll();
   WriteFrame();
 }
 

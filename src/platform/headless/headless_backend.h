@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -27,13 +28,17 @@ struct HeadlessOptions {
   std::ostream* transcript = nullptr;
   std::optional<std::filesystem::path> framesDir;
   std::uint32_t maxTimeMs = 600000;
+  bool selfVoicing = false;  // what would be spoken is recorded as "speak: TEXT"
+  // For tests: called with an input line's number just before the line is fed.
+  std::function<void(int)> beforeInputLine;
 };
 
 class HeadlessBackend final : public Window,
                               public Clock,
                               public Dialogs,
                               public Transcript,
-                              public Processes {
+                              public Processes,
+                              public Speech {
  public:
   // Throws std::runtime_error when the input cannot be read.
   explicit HeadlessBackend(HeadlessOptions options);
@@ -88,6 +93,10 @@ class HeadlessBackend final : public Window,
   int Start(std::string_view cp936CommandLine, const std::string& answerFile) override;
   bool WaitForExit(int id, int ms) override;
   bool Open(std::string_view cp936Target) override;
+
+  // Speech
+  void Say(std::string_view cp936Text) override { Record("speak", cp936Text); }
+  void Stop() override {}
 
   // For tests and tools.
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
