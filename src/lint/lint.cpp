@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -197,6 +198,10 @@ class Linter {
       auto [it, added] = labels_.emplace(name, LabelDefinition{start, flowEnded_});
       if (!added) Report(start, true, "label *" + name + " is defined twice");
       if (name == "define") inDefine_ = true;
+      if (!sections_.empty()) sections_.back().fallsThrough = !flowEnded_;
+      sections_.push_back({name, start, false});
+      // The flow from *start, with nothing called: a return there has nowhere to go back to.
+      startFlow_ = name == "start" || (startFlow_ && !flowEnded_);
     }
     flowEnded_ = false;
     return p;
@@ -307,7 +312,7 @@ class Linter {
     }
     if (signature->checked && signature->maxArgs == 0) {
       Archive(name, {});
-      flowEnded_ = EndsFlow(name);
+      EndFlow(name, start);
       return p;  // what follows is the next statement
     }
     std::vector<std::string_view>& args = args_;
@@ -334,7 +339,7 @@ class Linter {
     }
     if (signature->checked) CheckArguments(*signature, name, args, start);
     for (std::string_view arg : args) Use(arg, start, false);
-    flowEnded_ = EndsFlow(name);
+    EndFlow(name, start);
     return p;
   }
 
@@ -370,15 +375,27 @@ class Linter {
       return p;
     }
     if (signature->checked && signature->maxArgs == 0) {
-      flowEnded_ = EndsFlow(name);
+      EndFlow(name, start);
       return p;
     }
     p = Arguments(p, args_);
     for (std::string_view arg : args_) AliasUses(arg, start);
     if (signature->checked) CheckArguments(*signature, name, args_, start);
     for (std::string_view arg : args_) Use(arg, start, false);
-    flowEnded_ = EndsFlow(name);
+    EndFlow(name, start);
     return p;
+  }
+
+  void EndFlow(const std::string& name, std::size_t at) {
+    flowEnded_ = EndsFlow(name);
+    if (flowEnded_ && startFlow_ && name == "return")
+      Report(at, false, "return with nothing to return to: the flow from *start reaches it");
+  }
+
+  // Commands whose label argument is run as a routine that returns.
+  static bool CallsRoutine(std::string_view name) {
+    return name == "gosub" || name == "selgosub" || name == "textgosub" || name == "pretextgosub" ||
+           name == "loadgosub" || name == "rgosub";
   }
 
   char KindAt(const CommandSignature& signature, std::size_t i) const {
@@ -414,6 +431,8 @@ class Linter {
           Report(at, true, which() + " must be a label (*name)");
         else
           Use(arg, at, true);
+        if (std::string routine; CallsRoutine(name) && LabelLiteral(arg, routine))
+          routines_.insert(std::move(routine));
       } else if (kind == 'p' || kind == 'f') {
         Resource(arg, at, kind == 'p');
       } else if (kind == 'L') {
@@ -558,12 +577,35 @@ class Linter {
       std::size_t q = i;
       while (q < end && text_[q] != ',' && text_[q] != ':' && !IsBlank(text_[q])) ++q;
       Use(std::string_view(text_).substr(i, q - i), start, check);
+      if (std::string routine;
+          CallsRoutine(word) && LabelLiteral(std::string_view(text_).substr(i, q - i), routine))
+        routines_.insert(std::move(routine));
     }
     return end;
   }
 
+  // A routine whose flow falls through its labels into the end of the script stops the game
+  // there; falling into another label is how routines loop, so only the end is reported.
+  void CheckRoutines() {
+    if (sections_.empty() || flowEnded_) return;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (std::size_t i = 0; i < sections_.size(); ++i) index.emplace(sections_[i].name, i);
+    std::set<std::string> routines(routines_.begin(), routines_.end());
+    routines.insert(userCommands_.begin(), userCommands_.end());
+    for (const std::string& routine : routines) {
+      const auto found = index.find(routine);
+      if (found == index.end()) continue;
+      std::size_t i = found->second;
+      while (i + 1 < sections_.size() && sections_[i].fallsThrough) ++i;
+      if (i + 1 == sections_.size())
+        Report(sections_[found->second].offset, false,
+               "the routine *" + routine + " runs into the end of the script without return");
+    }
+  }
+
   void Conclude() {
     CheckResources();
+    CheckRoutines();
     for (const std::size_t at : fors_)
       if (lastNext_ == std::string::npos || lastNext_ < at)
         Report(at, true, "for with no next after it");
@@ -629,6 +671,15 @@ class Linter {
   std::size_t firstTilde_, lastTilde_;  // where jumpf and jumpb can land
   bool flowEnded_ = false;
   bool inDefine_ = false;
+  // The labels of the table in script order; whether each one's flow runs into the next.
+  struct Section {
+    std::string name;
+    std::size_t offset;
+    bool fallsThrough;
+  };
+  std::vector<Section> sections_;
+  std::unordered_set<std::string> routines_;  // labels gosub and the hooks call
+  bool startFlow_ = false;
 };
 
 // A UTF-8 file with a character code page 936 cannot hold, named at its own line.
