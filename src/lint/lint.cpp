@@ -101,11 +101,22 @@ struct LabelDefinition {
 };
 
 // Commands after which execution never reaches the next statement.
-bool EndsFlow(std::string_view name) {
-  static const std::unordered_set<std::string_view> kNames = {
-      "goto",  "end",   "return",   "select",    "tablegoto",  "reset",
-      "jumpf", "jumpb", "cselgoto", "customsel", "definereset"};
-  return kNames.count(name) > 0;
+constexpr std::string_view kFlowEnds[] = {"goto",      "end",       "return",     "select",
+                                          "tablegoto", "reset",     "jumpf",      "jumpb",
+                                          "cselgoto",  "customsel", "definereset"};
+
+// memrchr: std::string::rfind looks at one byte at a time, a second on a long script.
+std::size_t LastTilde(const std::string& text) {
+  const void* found = ::memrchr(text.data(), '~', text.size());
+  return found ? static_cast<const char*>(found) - text.data() : std::string::npos;
+}
+
+// Whether numalias or stralias may occur (in the usual letter cases): without them no name
+// is an alias and the names in arguments need not be collected.
+bool MayDefineAliases(const std::string& text) {
+  for (const char* word : {"alias", "Alias", "ALIAS"})
+    if (::memmem(text.data(), text.size(), word, 5)) return true;
+  return false;
 }
 
 class Linter {
@@ -116,7 +127,8 @@ class Linter {
         text_(engine.script.buffer.text),
         locator_(engine.script.buffer, engine.platform.files),
         firstTilde_(text_.find('~')),
-        lastTilde_(text_.rfind('~')) {}
+        lastTilde_(LastTilde(text_)),
+        mayDefineAliases_(MayDefineAliases(text_)) {}
 
   std::vector<LintFinding> Run() {
     std::size_t p = 0;
@@ -289,7 +301,7 @@ class Linter {
     flowEnded_ = false;
 
     const Known known = Lookup(name);
-    if (!known.special) return Ordinary(start, p, name, known.signature);
+    if (!known.special) return Ordinary(start, p, name, known);
     if (name == "if" || name == "notif") return Condition(start, p);
     if (name == "for") fors_.push_back(start);
     if (name == "next") {
@@ -312,7 +324,7 @@ class Linter {
     }
     if (signature->checked && signature->maxArgs == 0) {
       Archive(name, {});
-      EndFlow(name, start);
+      EndFlow(known, name, start);
       return p;  // what follows is the next statement
     }
     std::vector<std::string_view>& args = args_;
@@ -339,13 +351,14 @@ class Linter {
     }
     if (signature->checked) CheckArguments(*signature, name, args, start);
     for (std::string_view arg : args) Use(arg, start, false);
-    EndFlow(name, start);
+    EndFlow(known, name, start);
     return p;
   }
 
   struct Known {
     const CommandSignature* signature = nullptr;
-    bool special = false;  // one of the few commands the lint reads itself
+    bool special = false;   // one of the few commands the lint reads itself
+    bool endsFlow = false;  // the next statement is not reached from it
   };
 
   // One lookup a statement: the signature, and whether Command looks closer.
@@ -359,6 +372,7 @@ class Linter {
         map[special].special = true;
         map[special].signature = FindSignature(special);
       }
+      for (std::string_view name : kFlowEnds) map[name].endsFlow = true;
       return map;
     }();
     const auto found = kKnown.find(name);
@@ -367,7 +381,8 @@ class Linter {
 
   // A command none of the special cases concern.
   std::size_t Ordinary(std::size_t start, std::size_t p, const std::string& name,
-                       const CommandSignature* signature) {
+                       const Known& known) {
+    const CommandSignature* signature = known.signature;
     if (signature == nullptr) {
       unknown_.push_back({name, start});
       p = Arguments(p, args_);
@@ -375,19 +390,19 @@ class Linter {
       return p;
     }
     if (signature->checked && signature->maxArgs == 0) {
-      EndFlow(name, start);
+      EndFlow(known, name, start);
       return p;
     }
     p = Arguments(p, args_);
     for (std::string_view arg : args_) AliasUses(arg, start);
     if (signature->checked) CheckArguments(*signature, name, args_, start);
     for (std::string_view arg : args_) Use(arg, start, false);
-    EndFlow(name, start);
+    EndFlow(known, name, start);
     return p;
   }
 
-  void EndFlow(const std::string& name, std::size_t at) {
-    flowEnded_ = EndsFlow(name);
+  void EndFlow(const Known& known, const std::string& name, std::size_t at) {
+    flowEnded_ = known.endsFlow;
     if (flowEnded_ && startFlow_ && name == "return")
       Report(at, false, "return with nothing to return to: the flow from *start reaches it");
   }
@@ -522,6 +537,7 @@ class Linter {
 
   // Names in an argument outside strings and labels: aliases, if the script defines them.
   void AliasUses(std::string_view arg, std::size_t at) {
+    if (!mayDefineAliases_) return;
     if (arg.size() >= 2 && arg.front() == '"' &&
         arg.find('"', 1) == arg.size() - 1)  // one string literal, the common case
       return;
@@ -547,6 +563,7 @@ class Linter {
   }
 
   void Use(std::string_view arg, std::size_t at, bool check) {
+    if (arg.empty() || (arg.front() != '*' && arg.front() != '"')) return;  // most arguments
     std::string name;
     if (LabelLiteral(arg, name)) uses_.push_back({std::move(name), at, check});
   }
@@ -669,6 +686,7 @@ class Linter {
   std::vector<std::string_view> args_;
   std::vector<Pending> pending_;
   std::size_t firstTilde_, lastTilde_;  // where jumpf and jumpb can land
+  bool mayDefineAliases_;
   bool flowEnded_ = false;
   bool inDefine_ = false;
   // The labels of the table in script order; whether each one's flow runs into the next.
