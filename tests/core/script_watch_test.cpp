@@ -127,6 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "text: 第三页\\\nend\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The places gosub returns to move with the text: new lines above the routine's caller do
+// not send the return elsewhere.
+TEST(ScriptWatchCalls, ReturnsToTheSamePlaceInTheNewText) {
+  const std::string script =
+      "*define\ngame\n*start\ngosub *scene\n第三页\\\nend\n*scene\n第一页\\\n第二页\\\nreturn\n";
+  EXPECT_EQ(RunWatched(script,
+                       [](const GameFolder& folder) {
+                         folder.WriteText("0.txt",
+                                          "*define\n; 新的注释\n; 又一行\ngame\n*start\n"
+                                          "gosub *scene\n第三页改了\\\nend\n*scene\n第一页\\\n"
+                                          "第二页\\\nreturn\n");
+                       }),
+            "text: 第一页\\\ntext: 第二页\\\nreload: 0.txt\ntext: 第三页改了\\\nend\n");
+}
+
 // Without a change the watch reads nothing again.
 TEST(ScriptWatchQuiet, NoChangeNoReload) {
   EXPECT_EQ(RunWatched(kThreePages, [](const GameFolder&) {}),
