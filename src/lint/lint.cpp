@@ -111,14 +111,6 @@ std::size_t LastTilde(const std::string& text) {
   return found ? static_cast<const char*>(found) - text.data() : std::string::npos;
 }
 
-// Whether numalias or stralias may occur (in the usual letter cases): without them no name
-// is an alias and the names in arguments need not be collected.
-bool MayDefineAliases(const std::string& text) {
-  for (const char* word : {"alias", "Alias", "ALIAS"})
-    if (::memmem(text.data(), text.size(), word, 5)) return true;
-  return false;
-}
-
 class Linter {
  public:
   Linter(Engine& engine)
@@ -127,8 +119,7 @@ class Linter {
         text_(engine.script.buffer.text),
         locator_(engine.script.buffer, engine.platform.files),
         firstTilde_(text_.find('~')),
-        lastTilde_(LastTilde(text_)),
-        mayDefineAliases_(MayDefineAliases(text_)) {}
+        lastTilde_(LastTilde(text_)) {}
 
   std::vector<LintFinding> Run() {
     std::size_t p = 0;
@@ -537,7 +528,6 @@ class Linter {
 
   // Names in an argument outside strings and labels: aliases, if the script defines them.
   void AliasUses(std::string_view arg, std::size_t at) {
-    if (!mayDefineAliases_) return;
     if (arg.size() >= 2 && arg.front() == '"' &&
         arg.find('"', 1) == arg.size() - 1)  // one string literal, the common case
       return;
@@ -686,7 +676,6 @@ class Linter {
   std::vector<std::string_view> args_;
   std::vector<Pending> pending_;
   std::size_t firstTilde_, lastTilde_;  // where jumpf and jumpb can land
-  bool mayDefineAliases_;
   bool flowEnded_ = false;
   bool inDefine_ = false;
   // The labels of the table in script order; whether each one's flow runs into the next.
