@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/startup.h"
 #include "platform/file_watch.h"
@@ -140,6 +141,20 @@ TEST(ScriptWatchCalls, ReturnsToTheSamePlaceInTheNewText) {
                                           "第二页\\\nreturn\n");
                        }),
             "text: 第一页\\\ntext: 第二页\\\nreload: 0.txt\ntext: 第三页改了\\\nend\n");
+}
+
+// A script file made unreadable leaves the old text running (root reads everything, so the
+// case is only seen as another user).
+TEST(ScriptWatchUnreadable, KeepsTheOld) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  EXPECT_EQ(RunWatched(kThreePages,
+                       [](const GameFolder& folder) {
+                         std::filesystem::permissions(folder.path() / "0.txt",
+                                                      std::filesystem::perms::none);
+                       }),
+            "text: 第一页\\\ntext: 第二页\\\n"
+            "warning: 0.txt cannot be read; the script runs on as it was\n"
+            "text: 第三页\\\nend\n");
 }
 
 // Without a change the watch reads nothing again.
