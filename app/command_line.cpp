@@ -34,6 +34,10 @@ std::string UsageText() {
          "                      and the non-empty string variables as \"$N=TEXT\"\n"
          "  --lint              check the whole script without running it; print\n"
          "                      FILE:LINE: error|warning: MESSAGE lines, exit 1 on an error\n"
+         "  --watch             read the script again when one of its files changes and\n"
+         "                      go on at the same place\n"
+         "  --self-voicing      say the text of each page, choice and text button through\n"
+         "                      speech-dispatcher (headless: \"speak: TEXT\" records)\n"
          "  --help              show this help\n"
          "  --version           show the version\n";
 }
@@ -73,6 +77,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       flag(line.headless);
     } else if (name == "--lint") {
       flag(line.lint);
+    } else if (name == "--watch") {
+      flag(line.watch);
+    } else if (name == "--self-voicing") {
+      flag(line.selfVoicing);
     } else if (name == "--dump-vars") {
       flag(line.dumpVars);
     } else if (name == "--help" || name == "-h") {

@@ -20,7 +20,9 @@ struct CommandLine {
   std::optional<std::uint32_t> maxTimeMs;
   std::optional<std::string> menuFonts;  // headless: the font menu's faces, comma-separated
   bool dumpVars = false;
-  bool lint = false;  // check the script, run nothing
+  bool lint = false;         // check the script, run nothing
+  bool watch = false;        // read the script again when its files change
+  bool selfVoicing = false;  // say the text of pages, choices and text buttons
   bool help = false;
   bool version = false;
 };

@@ -20,8 +20,10 @@
 #include "game_folder.h"
 #include "lint/lint.h"
 #include "platform/codepage.h"
+#include "platform/file_watch.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/speech_dispatcher.h"
 #include "script/messages.h"
 #include "script/variables.h"
 
@@ -100,6 +102,7 @@ int RunHeadless(const CommandLine& line) {
     for (std::string face; std::getline(faces, face, ',');)
       if (!face.empty()) options.menuFaces.push_back(Utf8ToCp936(face));
   }
+  options.selfVoicing = line.selfVoicing;
   options.gameDir = EnterGameFolder(line.gameDir);
   std::unique_ptr<HeadlessBackend> backend;
   try {
@@ -107,6 +110,8 @@ int RunHeadless(const CommandLine& line) {
   } catch (const std::runtime_error& error) {
     throw StartupFailure(error.what());  // a bad input file
   }
+  FileWatch watch;
+  if (line.watch) backend->platform().watch = &watch;
   return RunGame(backend->platform(), AtEnd(line));
 }
 
@@ -152,6 +157,10 @@ int RunDesktop(const CommandLine& line) {
                        MessageBoxKind::kOk);
     return 0;
   }
+  FileWatch watch;
+  if (line.watch) backend.platform().watch = &watch;
+  SpeechDispatcher speech;
+  if (line.selfVoicing) backend.platform().speech = &speech;
   return RunGame(backend.platform(), AtEnd(line));
 }
 

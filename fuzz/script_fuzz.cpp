@@ -2,12 +2,12 @@
 // with no input. RunGame must return a status whatever the bytes are.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "core/startup.h"
+#include "fuzz_game_folder.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {
@@ -19,34 +19,6 @@ constexpr std::uint32_t kBudgetMs = 200;
 // Busy loops cost a virtual ms per 4096 statements, which under the sanitizers is tens of
 // seconds for the whole budget; they stop after this many busy ticks instead.
 constexpr int kBusyTicks = 32;
-
-// One game folder per process, emptied before every input so that files a run writes
-// (saves, global variables, logs) do not leak into the next.
-class GameFolder {
- public:
-  GameFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korv-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~GameFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-
-  const std::filesystem::path& Path() const { return path_; }
-
-  void Reset(const std::uint8_t* data, std::size_t size) const {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
-      std::filesystem::remove_all(entry.path(), ec);
-    std::ofstream out(path_ / "0.txt", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The headless window with a cap on busy ticks; everything else goes straight through.
 class BusyCappedWindow final : public korv::Window {
@@ -85,7 +57,7 @@ class BusyCappedWindow final : public korv::Window {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const GameFolder folder;
+  static const korv::fuzz::GameFolder folder;
   folder.Reset(data, size);
   korv::HeadlessOptions options;
   options.gameDir = folder.Path();

@@ -13,6 +13,7 @@
 #include "graphics/stage.h"
 #include "persist/global_data.h"
 #include "text/message_window.h"
+#include "text/speech.h"
 #include "text/wait_support.h"
 #include "text/waits.h"
 
@@ -98,6 +99,7 @@ class Loop {
     window_.DiscardPendingEvents(EventType::kCharacter);
     waits_.leftClick = waits_.rightClick = false;
     ShowButtonsNormal(engine_, withText_);
+    SpeakPage();
     if (textOnly_ && ((waits_.skipMode && !waits_.autoClick) || SkipKeyHeld(engine_))) return 0;
     if (!stage.modeVelin)
       window_.PostEvent(WindowEvent{
@@ -111,9 +113,20 @@ class Loop {
   }
 
  private:
-  // The middle of each button that can be hit, for headless "button ID".
+  // The page not said yet (the text buttons in it among its text), or else the text buttons
+  // the wait offers.
+  void SpeakPage() {
+    std::string said = TakeUnsaidPage(engine_);
+    if (said.empty() && withText_)
+      for (const TextLink& link : engine_.text.links)
+        said += (said.empty() ? "" : ", ") + link.text;
+    Speak(engine_, said);
+  }
+
+  // The middle of each button that can be hit, and of each text button's first line, for
+  // headless "button ID".
   struct PointerTargetsScope {
-    explicit PointerTargetsScope(Engine& engine) : window(engine.platform.window) {
+    PointerTargetsScope(Engine& engine, bool withText) : window(engine.platform.window) {
       std::vector<PointerTarget> targets;
       for (const Button& button : engine.buttons.table) {
         if (button.deleted || button.id <= engine.buttons.wait.lowestLive) continue;
@@ -121,6 +134,15 @@ class Loop {
                            button.x + std::max(0, button.width - 1) / 2,
                            button.y + std::max(0, button.height - 1) / 2});
       }
+      if (withText)
+        for (const TextLink& link : engine.text.links) {
+          Rect first, second;
+          LinkRects(engine, link, first, second);
+          if (first.Empty()) continue;
+          targets.push_back({PointerTarget::Kind::kButton, link.number,
+                             (first.left + first.right - 1) / 2,
+                             (first.top + first.bottom - 1) / 2});
+        }
       window.SetPointerTargets(std::move(targets));
     }
     ~PointerTargetsScope() { window.SetPointerTargets({}); }
@@ -128,7 +150,7 @@ class Loop {
   };
 
   std::int32_t Passes() {
-    PointerTargetsScope targets(engine_);
+    PointerTargetsScope targets(engine_, withText_);
     PlayerWaitScope playerWait(engine_, !EndsByItself());
     bool saved = false;
     for (;;) {

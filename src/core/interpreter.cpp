@@ -2,7 +2,10 @@
 
 #include "core/dispatch.h"
 #include "core/engine.h"
+#include "core/script_watch.h"
 #include "core/startup.h"
+#include "platform/file_watch.h"
+#include "platform/platform.h"
 #include "saves/snapshot.h"
 #include "script/error.h"
 #include "script/labels.h"
@@ -309,6 +312,9 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
       EngineReset(engine);
       engine.waits.resetPending = false;
     }
+    // The one place a changed script is read in: between two statements.
+    if (!definitionBlock && engine.platform.watch && engine.platform.watch->Changed())
+      ReloadChangedScript(engine);
     ServiceTraps(engine);
     // A load ends the waits it happened in; the statements after it wait again.
     engine.waits.loadDone = false;

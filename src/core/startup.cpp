@@ -12,6 +12,7 @@
 #include "core/csv_file.h"
 #include "core/engine.h"
 #include "core/interpreter.h"
+#include "core/script_watch.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
@@ -93,6 +94,7 @@ void RunPass(Engine& engine) {
   StopAllSound(engine, true);
 
   LoadScript(engine);
+  WatchScriptFiles(engine);
   RestorePassSettings(engine);
   CreateScreenSurfaces(engine);
   ClearLocalVariables(engine);

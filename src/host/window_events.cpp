@@ -8,6 +8,7 @@
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
+#include "platform/platform.h"
 #include "script/messages.h"
 #include "text/waits.h"
 
@@ -146,7 +147,11 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
       if (HasMenuInFullScreen(engine)) SetFullScreenMenu(engine, event.y < kMenuZoneHeight);
       break;
     case EventType::kLeftDown:
-    case EventType::kRightDown: RecordClick(engine, event); break;
+    case EventType::kRightDown:
+      // A click cuts off what --self-voicing is still saying.
+      if (engine.platform.speech) engine.platform.speech->Stop();
+      RecordClick(engine, event);
+      break;
     case EventType::kLeftUp:
       if (StopsSkipOrAuto(engine)) break;
       waits.leftClick = true;

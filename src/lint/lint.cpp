@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -100,11 +101,14 @@ struct LabelDefinition {
 };
 
 // Commands after which execution never reaches the next statement.
-bool EndsFlow(std::string_view name) {
-  static const std::unordered_set<std::string_view> kNames = {
-      "goto",  "end",   "return",   "select",    "tablegoto",  "reset",
-      "jumpf", "jumpb", "cselgoto", "customsel", "definereset"};
-  return kNames.count(name) > 0;
+constexpr std::string_view kFlowEnds[] = {"goto",      "end",       "return",     "select",
+                                          "tablegoto", "reset",     "jumpf",      "jumpb",
+                                          "cselgoto",  "customsel", "definereset"};
+
+// memrchr: std::string::rfind looks at one byte at a time, a second on a long script.
+std::size_t LastTilde(const std::string& text) {
+  const void* found = ::memrchr(text.data(), '~', text.size());
+  return found ? static_cast<const char*>(found) - text.data() : std::string::npos;
 }
 
 class Linter {
@@ -115,7 +119,7 @@ class Linter {
         text_(engine.script.buffer.text),
         locator_(engine.script.buffer, engine.platform.files),
         firstTilde_(text_.find('~')),
-        lastTilde_(text_.rfind('~')) {}
+        lastTilde_(LastTilde(text_)) {}
 
   std::vector<LintFinding> Run() {
     std::size_t p = 0;
@@ -197,6 +201,10 @@ class Linter {
       auto [it, added] = labels_.emplace(name, LabelDefinition{start, flowEnded_});
       if (!added) Report(start, true, "label *" + name + " is defined twice");
       if (name == "define") inDefine_ = true;
+      if (!sections_.empty()) sections_.back().fallsThrough = !flowEnded_;
+      sections_.push_back({name, start, false});
+      // The flow from *start, with nothing called: a return there has nowhere to go back to.
+      startFlow_ = name == "start" || (startFlow_ && !flowEnded_);
     }
     flowEnded_ = false;
     return p;
@@ -284,7 +292,7 @@ class Linter {
     flowEnded_ = false;
 
     const Known known = Lookup(name);
-    if (!known.special) return Ordinary(start, p, name, known.signature);
+    if (!known.special) return Ordinary(start, p, name, known);
     if (name == "if" || name == "notif") return Condition(start, p);
     if (name == "for") fors_.push_back(start);
     if (name == "next") {
@@ -307,7 +315,7 @@ class Linter {
     }
     if (signature->checked && signature->maxArgs == 0) {
       Archive(name, {});
-      flowEnded_ = EndsFlow(name);
+      EndFlow(known, name, start);
       return p;  // what follows is the next statement
     }
     std::vector<std::string_view>& args = args_;
@@ -334,13 +342,14 @@ class Linter {
     }
     if (signature->checked) CheckArguments(*signature, name, args, start);
     for (std::string_view arg : args) Use(arg, start, false);
-    flowEnded_ = EndsFlow(name);
+    EndFlow(known, name, start);
     return p;
   }
 
   struct Known {
     const CommandSignature* signature = nullptr;
-    bool special = false;  // one of the few commands the lint reads itself
+    bool special = false;   // one of the few commands the lint reads itself
+    bool endsFlow = false;  // the next statement is not reached from it
   };
 
   // One lookup a statement: the signature, and whether Command looks closer.
@@ -354,6 +363,7 @@ class Linter {
         map[special].special = true;
         map[special].signature = FindSignature(special);
       }
+      for (std::string_view name : kFlowEnds) map[name].endsFlow = true;
       return map;
     }();
     const auto found = kKnown.find(name);
@@ -362,7 +372,8 @@ class Linter {
 
   // A command none of the special cases concern.
   std::size_t Ordinary(std::size_t start, std::size_t p, const std::string& name,
-                       const CommandSignature* signature) {
+                       const Known& known) {
+    const CommandSignature* signature = known.signature;
     if (signature == nullptr) {
       unknown_.push_back({name, start});
       p = Arguments(p, args_);
@@ -370,15 +381,27 @@ class Linter {
       return p;
     }
     if (signature->checked && signature->maxArgs == 0) {
-      flowEnded_ = EndsFlow(name);
+      EndFlow(known, name, start);
       return p;
     }
     p = Arguments(p, args_);
     for (std::string_view arg : args_) AliasUses(arg, start);
     if (signature->checked) CheckArguments(*signature, name, args_, start);
     for (std::string_view arg : args_) Use(arg, start, false);
-    flowEnded_ = EndsFlow(name);
+    EndFlow(known, name, start);
     return p;
+  }
+
+  void EndFlow(const Known& known, const std::string& name, std::size_t at) {
+    flowEnded_ = known.endsFlow;
+    if (flowEnded_ && startFlow_ && name == "return")
+      Report(at, false, "return with nothing to return to: the flow from *start reaches it");
+  }
+
+  // Commands whose label argument is run as a routine that returns.
+  static bool CallsRoutine(std::string_view name) {
+    return name == "gosub" || name == "selgosub" || name == "textgosub" || name == "pretextgosub" ||
+           name == "loadgosub" || name == "rgosub";
   }
 
   char KindAt(const CommandSignature& signature, std::size_t i) const {
@@ -414,6 +437,8 @@ class Linter {
           Report(at, true, which() + " must be a label (*name)");
         else
           Use(arg, at, true);
+        if (std::string routine; CallsRoutine(name) && LabelLiteral(arg, routine))
+          routines_.insert(std::move(routine));
       } else if (kind == 'p' || kind == 'f') {
         Resource(arg, at, kind == 'p');
       } else if (kind == 'L') {
@@ -528,6 +553,7 @@ class Linter {
   }
 
   void Use(std::string_view arg, std::size_t at, bool check) {
+    if (arg.empty() || (arg.front() != '*' && arg.front() != '"')) return;  // most arguments
     std::string name;
     if (LabelLiteral(arg, name)) uses_.push_back({std::move(name), at, check});
   }
@@ -558,12 +584,35 @@ class Linter {
       std::size_t q = i;
       while (q < end && text_[q] != ',' && text_[q] != ':' && !IsBlank(text_[q])) ++q;
       Use(std::string_view(text_).substr(i, q - i), start, check);
+      if (std::string routine;
+          CallsRoutine(word) && LabelLiteral(std::string_view(text_).substr(i, q - i), routine))
+        routines_.insert(std::move(routine));
     }
     return end;
   }
 
+  // A routine whose flow falls through its labels into the end of the script stops the game
+  // there; falling into another label is how routines loop, so only the end is reported.
+  void CheckRoutines() {
+    if (sections_.empty() || flowEnded_) return;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (std::size_t i = 0; i < sections_.size(); ++i) index.emplace(sections_[i].name, i);
+    std::set<std::string> routines(routines_.begin(), routines_.end());
+    routines.insert(userCommands_.begin(), userCommands_.end());
+    for (const std::string& routine : routines) {
+      const auto found = index.find(routine);
+      if (found == index.end()) continue;
+      std::size_t i = found->second;
+      while (i + 1 < sections_.size() && sections_[i].fallsThrough) ++i;
+      if (i + 1 == sections_.size())
+        Report(sections_[found->second].offset, false,
+               "the routine *" + routine + " runs into the end of the script without return");
+    }
+  }
+
   void Conclude() {
     CheckResources();
+    CheckRoutines();
     for (const std::size_t at : fors_)
       if (lastNext_ == std::string::npos || lastNext_ < at)
         Report(at, true, "for with no next after it");
@@ -629,6 +678,15 @@ class Linter {
   std::size_t firstTilde_, lastTilde_;  // where jumpf and jumpb can land
   bool flowEnded_ = false;
   bool inDefine_ = false;
+  // The labels of the table in script order; whether each one's flow runs into the next.
+  struct Section {
+    std::string name;
+    std::size_t offset;
+    bool fallsThrough;
+  };
+  std::vector<Section> sections_;
+  std::unordered_set<std::string> routines_;  // labels gosub and the hooks call
+  bool startFlow_ = false;
 };
 
 // A UTF-8 file with a character code page 936 cannot hold, named at its own line.

@@ -11,6 +11,7 @@
 namespace korv {
 
 class GameFiles;
+class FileWatch;
 
 // A view of a 24-bit blue-green-red picture with bottom-up rows (the DisplayFrame's layout).
 struct FrameView {
@@ -272,6 +273,15 @@ class Processes {
   virtual bool Open(std::string_view cp936Target) = 0;
 };
 
+// Speaks for players who cannot read the screen (--self-voicing). Text is code page 936; a
+// new text or Stop cuts off what is still being said. Nothing fails where speech is missing.
+class Speech {
+ public:
+  virtual ~Speech() = default;
+  virtual void Say(std::string_view cp936Text) = 0;
+  virtual void Stop() = 0;
+};
+
 struct Platform {
   Window& window;
   Clock& clock;
@@ -281,6 +291,8 @@ struct Platform {
   AudioDevice* audio = nullptr;    // nullptr: no sound device
   Processes* processes = nullptr;  // nullptr: no program can be started
   Fonts* fonts = nullptr;          // nullptr: text takes its place but draws no ink
+  FileWatch* watch = nullptr;      // the script files, with --watch; the backends poll it
+  Speech* speech = nullptr;        // with --self-voicing
 };
 
 }  // namespace korv

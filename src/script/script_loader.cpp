@@ -82,11 +82,9 @@ void ReadPlainFiles(Engine& engine, ScriptBuffer& buffer) {
 
 }  // namespace
 
-void LoadScript(Engine& engine) {
+void ReadScriptFiles(Engine& engine, ScriptBuffer& buffer) {
   GameFiles& files = engine.platform.files;
-  ScriptBuffer& buffer = engine.script.buffer;
   buffer = ScriptBuffer{};
-  engine.script.ForgetCompiledStatements();
   buffer.fileEnd[99] = kNoFileEnd;
 
   if (!files.Exists("0.txt") && !files.Exists("00.txt") && files.Exists("korvtext.zat"))
@@ -97,6 +95,21 @@ void LoadScript(Engine& engine) {
     ReadPlainFiles(engine, buffer);
   if (buffer.text.size() >= kMaxScriptBytes) buffer.text.resize(kMaxScriptBytes);
   buffer.length = static_cast<std::int32_t>(buffer.text.size());
+}
+
+std::vector<std::string> ScriptFileNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back(std::to_string(i) + ".txt");
+  for (int i = 0; i < 10; ++i) names.push_back("0" + std::to_string(i) + ".txt");
+  names.push_back("korvtext.zat");
+  names.push_back("korvtext.dat");
+  return names;
+}
+
+void LoadScript(Engine& engine) {
+  ScriptBuffer& buffer = engine.script.buffer;
+  engine.script.ForgetCompiledStatements();
+  ReadScriptFiles(engine, buffer);
 
   const std::string& text = buffer.text;
   StartupState& startup = engine.startup;

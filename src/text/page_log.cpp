@@ -58,6 +58,7 @@ void CommitPage(Engine& engine) {
     log.pages.push_back(std::move(log.current));
   }
   log.current.clear();
+  log.spoken = 0;
   const std::size_t keep =
       static_cast<std::size_t>(std::max(engine.text.settings.lookbackPages, 0));
   while (log.pages.size() > keep) {
@@ -71,6 +72,7 @@ void FlushPageLog(Engine& engine) {
   log.pages.clear();
   log.tags.clear();
   log.current.clear();
+  log.spoken = 0;
   CommitPage(engine);
 }
 

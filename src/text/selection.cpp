@@ -8,6 +8,7 @@
 #include "text/lookback.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
+#include "text/speech.h"
 #include "text/wait_support.h"
 #include "text/waits.h"
 
@@ -77,6 +78,9 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
   }
   layout.endLine = row;
   engine.platform.transcript.Record("select", record);
+  std::string said = TakeUnsaidPage(engine);
+  for (const std::string& text : texts) said += (said.empty() ? "" : ", ") + text;
+  Speak(engine, said);
 
   window.DiscardPendingEvents(EventType::kLeftUp);
   window.DiscardPendingEvents(EventType::kCharacter);

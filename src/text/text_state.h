@@ -219,6 +219,7 @@ struct PageLog {
   std::deque<std::string> tags;   // the tag of every text line through pretextgosub
   bool committed = false;         // the current buffer was committed and not written since
   std::string current;            // the current page's text, at most kPageLogCapacity bytes
+  std::size_t spoken = 0;         // how much of it --self-voicing has said
   bool logging = true;            // lookbackon / lookbackoff
   LookbackLook look;
 };

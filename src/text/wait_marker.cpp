@@ -7,6 +7,7 @@
 #include "graphics/animation.h"
 #include "persist/global_data.h"
 #include "text/lookback.h"
+#include "text/speech.h"
 #include "text/wait_cursor.h"
 #include "text/wait_support.h"
 #include "text/waits.h"
@@ -83,6 +84,7 @@ bool WaitAtMarker(Engine& engine) {
   if (WaitMustEnd(engine)) return true;
 
   engine.platform.transcript.Record("wait", kind == 2 ? "page" : "click");
+  Speak(engine, TakeUnsaidPage(engine));
   // On the window before the player's turn begins, so a headless frame shows it too.
   if (cursor != nullptr) ShowWaitCursor(engine, *cursor);
   PlayerWaitScope playerWait(engine, !waits.autoMode && !waits.autoClick);

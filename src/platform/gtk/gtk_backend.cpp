@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/file_watch.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/gtk_state.h"
 
@@ -38,6 +39,8 @@ using State = GtkBackend::State;
 constexpr gint64 kModeSwitchTimeoutUs = 2'000'000;
 // The longest a pump inside a player wait sleeps without an event.
 constexpr int kPlayerWaitSliceMs = 16;
+// How often --watch looks at the script files while the game runs.
+constexpr std::uint32_t kWatchPollMs = 500;
 
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* state = static_cast<State*>(data);
@@ -249,6 +252,7 @@ void GtkBackend::Present(const FrameView& frame, const Rect& area) {
 
 bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
   State* s = state_.get();
+  if (platform_.watch) platform_.watch->PollEvery(NowMs(), kWatchPollMs);
   const int sleepMs = sleep == PumpSleep::kTwoMs ? 2 : 5;
   bool quiet = false;
   if (sleep != PumpSleep::kNone && s->queue.empty()) {
@@ -287,6 +291,7 @@ void GtkBackend::RecordMenuBar() {
 void GtkBackend::BeginPlayerWait() {
   ++state_->playerWaits;
   RecordMenuBar();
+  if (platform_.watch) platform_.watch->Poll();
 }
 
 void GtkBackend::EndPlayerWait() {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/menu_bar_model.h"
@@ -32,6 +33,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
   fonts_.OfferMenuFaces(options_.menuFaces);
+  if (options_.selfVoicing) platform_.speech = this;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -163,6 +165,7 @@ void HeadlessBackend::FeedInput() {
       forced = true;
     }
     if (nextLine_ >= input_.size() || (!forced && !InPlayerWait())) break;
+    if (options_.beforeInputLine) options_.beforeInputLine(input_[nextLine_].lineNumber);
     Expand(input_[nextLine_++]);
   }
   if (InPlayerWait() && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
@@ -269,6 +272,8 @@ void HeadlessBackend::RecordMenuBarAfterCommands() {
 void HeadlessBackend::BeginPlayerWait() {
   ++waitDepth_;
   RecordMenuBar();
+  // Only here, so that a test knows where a change is noticed.
+  if (platform_.watch) platform_.watch->Poll();
   WriteFrame();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -31,13 +32,17 @@ struct HeadlessOptions {
   // The faces the font menu offers (code page 936); none unless a test asks for some, so a
   // transcript never depends on the machine's fonts.
   std::vector<std::string> menuFaces;
+  bool selfVoicing = false;  // what would be spoken is recorded as "speak: TEXT"
+  // For tests: called with an input line's number just before the line is fed.
+  std::function<void(int)> beforeInputLine;
 };
 
 class HeadlessBackend final : public Window,
                               public Clock,
                               public Dialogs,
                               public Transcript,
-                              public Processes {
+                              public Processes,
+                              public Speech {
  public:
   // Throws std::runtime_error when the input cannot be read.
   explicit HeadlessBackend(HeadlessOptions options);
@@ -95,6 +100,10 @@ class HeadlessBackend final : public Window,
   int Start(std::string_view cp936CommandLine, const std::string& answerFile) override;
   bool WaitForExit(int id, int ms) override;
   bool Open(std::string_view cp936Target) override;
+
+  // Speech
+  void Say(std::string_view cp936Text) override { Record("speak", cp936Text); }
+  void Stop() override {}
 
   // For tests and tools.
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
