@@ -158,7 +158,7 @@ TEST(BlendRows, TheArithmeticProductIsTheTableForEveryPair) {
 }
 
 TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
-  for (int bytes : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+  for (int bytes : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 100}) {
     const Surface a = RandomSurface(bytes + 1, 1, 1, 24, {0, 0, 0}, 0);
     const Surface b = RandomSurface(bytes + 1, 1, 2, 24, {0, 0, 0}, 0);
     const Surface w = RandomSurface(bytes + 1, 1, 3, 24, {0, 0, 0}, 0);
