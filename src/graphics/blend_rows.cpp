@@ -1,5 +1,6 @@
 #include "graphics/blend_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/blend_table.h"
@@ -295,6 +296,23 @@ __attribute__((target("avx2"))) int AlternateWide(const std::uint8_t* a, const s
   return i;
 }
 
+__attribute__((target("avx2"))) int SoftMaskWide(const std::uint8_t* a, const std::uint8_t* mask,
+                                                 int t, const std::uint8_t* b, std::uint8_t* out,
+                                                 int bytes) {
+  const __m256i low = _mm256_set1_epi16(0x00FF), full = _mm256_set1_epi16(255);
+  const __m256i vt = _mm256_set1_epi16(static_cast<short>(t));
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    // clamp(t − m, 0, 255) in the even and odd bytes' 16-bit lanes.
+    const __m256i m = Load32(mask + i);
+    const __m256i we = _mm256_min_epi16(_mm256_subs_epu16(vt, _mm256_and_si256(m, low)), full);
+    const __m256i wo = _mm256_min_epi16(_mm256_subs_epu16(vt, _mm256_srli_epi16(m, 8)), full);
+    Store32(out + i, Blend32(Load32(a + i), we, _mm256_sub_epi16(full, we), wo,
+                             _mm256_sub_epi16(full, wo), Load32(b + i)));
+  }
+  return i;
+}
+
 bool WideRows() {
   static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
   return wide;
@@ -415,6 +433,22 @@ void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int
   for (; i < bytes; ++i) {
     const int k = t - mask[i];
     weights[i] = static_cast<std::uint8_t>(k < 0 ? 0 : k > 255 ? 255 : k);
+  }
+}
+
+void BlendRowSoftMask(const std::uint8_t* a, const std::uint8_t* mask, int t, const std::uint8_t* b,
+                      std::uint8_t* out, int bytes) {
+  if (t > 510) t = 510;  // as SoftMaskWeights
+  int i = 0;
+#if defined(KORV_WIDE_BLEND)
+  if (WideRows()) i = SoftMaskWide(a, mask, t, b, out, bytes);
+#endif
+  std::uint8_t weights[1024];
+  while (i < bytes) {
+    const int n = std::min(bytes - i, int(sizeof weights));
+    SoftMaskWeights(mask + i, t, weights, n);
+    BlendRowWeighted(a + i, weights, b + i, out + i, n);
+    i += n;
   }
 }
 
