@@ -1,5 +1,6 @@
 #include "graphics/blend_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/blend_table.h"
@@ -244,9 +245,88 @@ int DrawMaskedPixels(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t*
 
 }  // namespace
 
+#if defined(KORV_WIDE_BLEND)
+namespace {
+
+// The whole-row blends thirty-two bytes at a time; each returns how many bytes it did.
+__attribute__((target("avx2"))) int WeightedWide(const std::uint8_t* a, const std::uint8_t* weight,
+                                                 const std::uint8_t* b, std::uint8_t* out,
+                                                 int bytes) {
+  const __m256i low = _mm256_set1_epi16(0x00FF), full = _mm256_set1_epi16(255);
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i w = Load32(weight + i);
+    const __m256i we = _mm256_and_si256(w, low), wo = _mm256_srli_epi16(w, 8);
+    Store32(out + i, Blend32(Load32(a + i), we, _mm256_sub_epi16(full, we), wo,
+                             _mm256_sub_epi16(full, wo), Load32(b + i)));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int ConstantWide(const std::uint8_t* a, const std::uint8_t* b,
+                                                 std::uint8_t* out, int bytes, int weight) {
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i v = _mm256_set1_epi16(static_cast<short>(255 - weight));
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32)
+    Store32(out + i, Blend32(Load32(a + i), w, v, w, v, Load32(b + i)));
+  return i;
+}
+
+// Only the bytes of one parity are blended: they sit in one half of each 16-bit lane.
+__attribute__((target("avx2"))) int AlternateWide(const std::uint8_t* a, const std::uint8_t* b,
+                                                  std::uint8_t* out, int bytes, int weight,
+                                                  int parity) {
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i v = _mm256_set1_epi16(static_cast<short>(255 - weight));
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i av = Load32(a + i), bv = Load32(b + i), ov = Load32(out + i);
+    if (parity == 0) {
+      const __m256i r = _mm256_add_epi16(Product32(_mm256_and_si256(av, low), w),
+                                         Product32(_mm256_and_si256(bv, low), v));
+      Store32(out + i, _mm256_or_si256(_mm256_andnot_si256(low, ov), r));
+    } else {
+      const __m256i r = _mm256_add_epi16(Product32(_mm256_srli_epi16(av, 8), w),
+                                         Product32(_mm256_srli_epi16(bv, 8), v));
+      Store32(out + i, _mm256_or_si256(_mm256_and_si256(low, ov), _mm256_slli_epi16(r, 8)));
+    }
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int SoftMaskWide(const std::uint8_t* a, const std::uint8_t* mask,
+                                                 int t, const std::uint8_t* b, std::uint8_t* out,
+                                                 int bytes) {
+  const __m256i low = _mm256_set1_epi16(0x00FF), full = _mm256_set1_epi16(255);
+  const __m256i vt = _mm256_set1_epi16(static_cast<short>(t));
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    // clamp(t − m, 0, 255) in the even and odd bytes' 16-bit lanes.
+    const __m256i m = Load32(mask + i);
+    const __m256i we = _mm256_min_epi16(_mm256_subs_epu16(vt, _mm256_and_si256(m, low)), full);
+    const __m256i wo = _mm256_min_epi16(_mm256_subs_epu16(vt, _mm256_srli_epi16(m, 8)), full);
+    Store32(out + i, Blend32(Load32(a + i), we, _mm256_sub_epi16(full, we), wo,
+                             _mm256_sub_epi16(full, wo), Load32(b + i)));
+  }
+  return i;
+}
+
+bool WideRows() {
+  static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+  return wide;
+}
+
+}  // namespace
+#endif
+
 void BlendRowWeighted(const std::uint8_t* a, const std::uint8_t* weight, const std::uint8_t* b,
                       std::uint8_t* out, int bytes) {
   int i = 0;
+#if defined(KORV_WIDE_BLEND)
+  if (WideRows()) i = WeightedWide(a, weight, b, out, bytes);
+#endif
 #if defined(__SSE2__)
   for (; i + 16 <= bytes; i += 16)
     Store(out + i, Blend16(Load(a + i), Load(weight + i), Load(b + i)));
@@ -307,6 +387,9 @@ void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]) {
 void BlendRowConstant(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int bytes,
                       int weight) {
   int i = 0;
+#if defined(KORV_WIDE_BLEND)
+  if (WideRows()) i = ConstantWide(a, b, out, bytes, weight);
+#endif
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi8(static_cast<char>(weight));
   for (; i + 16 <= bytes; i += 16) Store(out + i, Blend16(Load(a + i), w, Load(b + i)));
@@ -317,6 +400,9 @@ void BlendRowConstant(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t
 void BlendRowAlternate(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int bytes,
                        int weight, int parity) {
   int i = 0;
+#if defined(KORV_WIDE_BLEND)
+  if (WideRows()) i = AlternateWide(a, b, out, bytes, weight, parity);
+#endif
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi8(static_cast<char>(weight));
   // Bytes of the wanted parity are all ones.
@@ -347,6 +433,22 @@ void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int
   for (; i < bytes; ++i) {
     const int k = t - mask[i];
     weights[i] = static_cast<std::uint8_t>(k < 0 ? 0 : k > 255 ? 255 : k);
+  }
+}
+
+void BlendRowSoftMask(const std::uint8_t* a, const std::uint8_t* mask, int t, const std::uint8_t* b,
+                      std::uint8_t* out, int bytes) {
+  if (t > 510) t = 510;  // as SoftMaskWeights
+  int i = 0;
+#if defined(KORV_WIDE_BLEND)
+  if (WideRows()) i = SoftMaskWide(a, mask, t, b, out, bytes);
+#endif
+  std::uint8_t weights[1024];
+  while (i < bytes) {
+    const int n = std::min(bytes - i, int(sizeof weights));
+    SoftMaskWeights(mask + i, t, weights, n);
+    BlendRowWeighted(a + i, weights, b + i, out + i, n);
+    i += n;
   }
 }
 

@@ -23,6 +23,9 @@ void TintRow(std::uint8_t* row, int pixels, const std::uint8_t colour[3]);
 
 // Soft mask-fade weights: clamp(t − m, 0, 255) per byte, t ≥ 0.
 void SoftMaskWeights(const std::uint8_t* mask, int t, std::uint8_t* weights, int bytes);
+// BlendRowWeighted with the soft mask-fade weights of the mask row, in one pass.
+void BlendRowSoftMask(const std::uint8_t* a, const std::uint8_t* mask, int t, const std::uint8_t* b,
+                      std::uint8_t* out, int bytes);
 
 // The mask blend of the sprites over a row: colour s, mask m (its blue byte weighs),
 // d = [s][255 − m] + [d][m]; with alpha A ≥ 0, k = [255 − m][A] and d = [s][k] + [d][255 − k].

@@ -209,6 +209,18 @@ struct Channel {
   }
 };
 
+// A row of blue, green, red and a fourth byte into three bytes a pixel: each pixel is
+// stored as four bytes whose last one the next pixel overwrites; the last pixel takes three.
+void DropFourthBytes(const std::uint8_t* row, std::uint8_t* to, int width) {
+  int x = 0;
+  for (; x + 1 < width; ++x) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + std::size_t(x) * 4, 4);
+    std::memcpy(to + std::size_t(x) * 3, &pixel, 4);
+  }
+  if (x < width) std::memcpy(to + std::size_t(x) * 3, row + std::size_t(x) * 4, 3);
+}
+
 // 16- and 32-bit rows into blue-green-red rows; the opacities, top-down, when asked for.
 void UnpackTrueColour(const Layout& l, const std::uint8_t* from, int fileStride,
                       DecodedPicture& out, bool wantAlpha) {
@@ -223,6 +235,10 @@ void UnpackTrueColour(const Layout& l, const std::uint8_t* from, int fileStride,
         out.pixels.data() + static_cast<std::size_t>(l.height - 1 - top) * out.stride;
     std::uint8_t* opacity =
         wantAlpha ? out.alpha.data() + static_cast<std::size_t>(top) * l.width : nullptr;
+    if (plain32 && !opacity) {
+      DropFourthBytes(row, to, l.width);
+      continue;
+    }
     for (int x = 0; x < l.width; ++x, to += 3) {
       if (plain32) {
         std::memcpy(to, row + x * 4, 3);

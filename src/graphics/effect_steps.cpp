@@ -57,12 +57,9 @@ void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Re
 void SoftMaskStep(const Surface& work, const Surface& old, Surface& display, const Surface& mask,
                   const Rect& r, int t) {
   const int bytes = (r.right - r.left) * 3;
-  std::vector<std::uint8_t> weights(static_cast<std::size_t>(bytes));
-  for (int y = r.top; y < r.bottom; ++y) {
-    SoftMaskWeights(mask.RowFromTop(y) + r.left * 3, t, weights.data(), bytes);
-    BlendRowWeighted(work.RowFromTop(y) + r.left * 3, weights.data(),
+  for (int y = r.top; y < r.bottom; ++y)
+    BlendRowSoftMask(work.RowFromTop(y) + r.left * 3, mask.RowFromTop(y) + r.left * 3, t,
                      old.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3, bytes);
-  }
 }
 
 void SpreadMaskValue(Surface& mask) {

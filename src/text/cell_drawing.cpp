@@ -58,19 +58,6 @@ void CopyRowBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes)
   std::memcpy(to, from, bytes);
 }
 
-// Whether a glyph row's coverage is all zero, sixteen bytes at a time.
-bool AllClear(const std::uint8_t* c, std::size_t bytes) {
-#if defined(__SSE2__)
-  if (bytes >= 16) {
-    __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + bytes - 16));
-    for (std::size_t i = 0; i + 16 < bytes; i += 16)
-      any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-  }
-#endif
-  return std::all_of(c, c + bytes, [](std::uint8_t v) { return v == 0; });
-}
-
 #if defined(__SSE2__)
 __m128i Times(__m128i a, __m128i w) {
   const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
@@ -81,52 +68,34 @@ __m128i Load16(const std::uint8_t* q) {
 }
 void Store16(std::uint8_t* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); }
 
-// Sixteen bytes of the blend below, from the bytes as they are; false when the chunk has no
-// coverage and no shadow, and so keeps its bytes ([p][255] = p).
-bool ShadeAndBlend16(const std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
-                     const std::uint8_t* colour, __m128i& out) {
+// Sixteen bytes of the blend below.
+template <bool kShade>
+__m128i ShadeAndAdd16(const std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                      const std::uint8_t* tint) {
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-  const __m128i c = Load16(cover), l = Load16(left);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c, l), zero)) == 0xFFFF) return false;
-  const __m128i pv = Load16(p), k = Load16(colour);
-  const auto half = [&](__m128i pv, __m128i c, __m128i l, __m128i k) {
-    const __m128i d = Times(pv, _mm_sub_epi16(full, l));
-    return _mm_add_epi16(Times(d, _mm_sub_epi16(full, c)), Times(k, c));
+  const __m128i pv = Load16(p), c = Load16(cover);
+  const auto half = [&](__m128i pv, __m128i c, __m128i l) {
+    const __m128i d = kShade ? Times(pv, _mm_sub_epi16(full, l)) : pv;
+    return Times(d, _mm_sub_epi16(full, c));
   };
-  const __m128i lo = half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero),
-                          _mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(k, zero));
-  const __m128i hi = half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero),
-                          _mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(k, zero));
-  out = _mm_packus_epi16(lo, hi);
-  return true;
+  const __m128i l = kShade ? Load16(left) : zero;
+  const __m128i lo =
+      half(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(l, zero));
+  const __m128i hi =
+      half(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(l, zero));
+  return _mm_add_epi8(_mm_packus_epi16(lo, hi), Load16(tint));
 }
 
-__m128i Product16(const std::uint8_t* cover, const std::uint8_t* colour) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i c = Load16(cover), k = Load16(colour);
-  return _mm_packus_epi16(Times(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(k, zero)),
-                          Times(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(k, zero)));
-}
-#endif
-
-// Per byte: p := [p][255 − l], then p := [p][255 − c] + [colour][c]. The products use the
-// high multiply that equals the BlendTable entry for every pair (the row blends of the
-// graphics use the same one), sixteen bytes at a time. A row of sixteen bytes or more ends
-// with a chunk that overlaps the one before: it is worked from the bytes as they were, first,
-// so the bytes both chunks write get the same value.
-#if defined(__SSE2__)
-template <bool (*Chunk)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
-                        const std::uint8_t*, __m128i&)>
-inline void ShadeAndBlendChunks(std::uint8_t* p, const std::uint8_t* cover,
-                                const std::uint8_t* left, const std::uint8_t* colour, int bytes) {
+// A span of sixteen bytes or more: chunks, and a last one that overlaps the one before,
+// worked from the bytes as they were, first, so the bytes both write get the same value.
+template <bool kShade>
+void ShadeAndAddChunks(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                       const std::uint8_t* tint, int bytes) {
   const int last = bytes - 16;
-  __m128i end;
-  const bool endChanged = Chunk(p + last, cover + last, left + last, colour + last, end);
-  for (int i = 0; i < last; i += 16) {
-    __m128i v;
-    if (Chunk(p + i, cover + i, left + i, colour + i, v)) Store16(p + i, v);
-  }
-  if (endChanged) Store16(p + last, end);
+  const __m128i end = ShadeAndAdd16<kShade>(p + last, cover + last, left + last, tint + last);
+  for (int i = 0; i < last; i += 16)
+    Store16(p + i, ShadeAndAdd16<kShade>(p + i, cover + i, left + i, tint + i));
+  Store16(p + last, end);
 }
 #endif
 
@@ -136,62 +105,66 @@ __attribute__((target("avx2"))) inline __m256i TimesWide(__m256i a, __m256i w) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a, w), magic), 7);
 }
 
-// ShadeAndBlend16 with its products in 256-bit registers: the same bytes, half the multiplies.
-__attribute__((target("avx2"))) inline bool ShadeAndBlend16Wide(const std::uint8_t* p,
-                                                                const std::uint8_t* cover,
-                                                                const std::uint8_t* left,
-                                                                const std::uint8_t* colour,
-                                                                __m128i& out) {
-  const __m128i c8 = Load16(cover), l8 = Load16(left);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c8, l8), _mm_setzero_si128())) == 0xFFFF)
-    return false;
-  const __m256i full = _mm256_set1_epi16(255);
-  const __m256i pv = _mm256_cvtepu8_epi16(Load16(p)), k = _mm256_cvtepu8_epi16(Load16(colour));
-  const __m256i c = _mm256_cvtepu8_epi16(c8), l = _mm256_cvtepu8_epi16(l8);
-  const __m256i d = TimesWide(pv, _mm256_sub_epi16(full, l));
-  const __m256i sum = _mm256_add_epi16(TimesWide(d, _mm256_sub_epi16(full, c)), TimesWide(k, c));
-  out = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-  return true;
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
 }
 
-__attribute__((target("avx2"))) void ShadeAndBlendChunksWide(std::uint8_t* p,
+// Thirty-two bytes of the blend below (unpacking and packing both work per 128-bit lane, so
+// the bytes come back in their order).
+template <bool kShade>
+__attribute__((target("avx2"))) inline __m256i ShadeAndAdd32(const std::uint8_t* p,
                                                              const std::uint8_t* cover,
                                                              const std::uint8_t* left,
-                                                             const std::uint8_t* colour,
-                                                             int bytes) {
-  ShadeAndBlendChunks<ShadeAndBlend16Wide>(p, cover, left, colour, bytes);
+                                                             const std::uint8_t* tint) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i pv = Load32(p), c = Load32(cover);
+  const __m256i l = kShade ? Load32(left) : zero;
+  const auto half = [&](__m256i pv, __m256i c, __m256i l) __attribute__((target("avx2"))) {
+    const __m256i d = kShade ? TimesWide(pv, _mm256_sub_epi16(full, l)) : pv;
+    return TimesWide(d, _mm256_sub_epi16(full, c));
+  };
+  const __m256i lo = half(_mm256_unpacklo_epi8(pv, zero), _mm256_unpacklo_epi8(c, zero),
+                          _mm256_unpacklo_epi8(l, zero));
+  const __m256i hi = half(_mm256_unpackhi_epi8(pv, zero), _mm256_unpackhi_epi8(c, zero),
+                          _mm256_unpackhi_epi8(l, zero));
+  return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), Load32(tint));
+}
+
+template <bool kShade>
+__attribute__((target("avx2"))) void ShadeAndAddChunksWide(std::uint8_t* p,
+                                                           const std::uint8_t* cover,
+                                                           const std::uint8_t* left,
+                                                           const std::uint8_t* tint, int bytes) {
+  if (bytes < 32) return ShadeAndAddChunks<kShade>(p, cover, left, tint, bytes);
+  const int last = bytes - 32;
+  const __m256i end = ShadeAndAdd32<kShade>(p + last, cover + last, left + last, tint + last);
+  for (int i = 0; i < last; i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i),
+                        ShadeAndAdd32<kShade>(p + i, cover + i, left + i, tint + i));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + last), end);
 }
 #endif
 
-void ShadeAndBlendRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
-                      const std::uint8_t* colour, int bytes) {
+// Per byte: p := [p][255 − l], then p := [p][255 − c] + t, where t = [colour][c] comes
+// tinted from the cache. The products use the high multiply that equals the BlendTable entry
+// for every pair (the row blends of the graphics use the same one); [p][255 − c] + t never
+// exceeds 255. Without a shadow, l is zero and [p][255] = p.
+template <bool kShade>
+void ShadeAndAddRow(std::uint8_t* p, const std::uint8_t* cover, const std::uint8_t* left,
+                    const std::uint8_t* tint, int bytes) {
 #if defined(__SSE2__)
   if (bytes >= 16) {
 #if defined(KORV_WIDE_TEXT)
     static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
-    if (wide) return ShadeAndBlendChunksWide(p, cover, left, colour, bytes);
+    if (wide) return ShadeAndAddChunksWide<kShade>(p, cover, left, tint, bytes);
 #endif
-    return ShadeAndBlendChunks<ShadeAndBlend16>(p, cover, left, colour, bytes);
+    return ShadeAndAddChunks<kShade>(p, cover, left, tint, bytes);
   }
 #endif
   for (int i = 0; i < bytes; ++i) {
-    const int shaded = T[p[i]][255 - left[i]];
-    p[i] = std::uint8_t(T[shaded][255 - cover[i]] + T[colour[i]][cover[i]]);
+    const int shaded = kShade ? T[p[i]][255 - left[i]] : p[i];
+    p[i] = std::uint8_t(T[shaded][255 - cover[i]] + tint[i]);
   }
-}
-
-// The text layer's bytes: [colour][c] per byte.
-void ProductRow(const std::uint8_t* cover, const std::uint8_t* colour, std::uint8_t* out,
-                int bytes) {
-  int i = 0;
-#if defined(__SSE2__)
-  if (bytes >= 16) {
-    for (; i + 16 <= bytes; i += 16) Store16(out + i, Product16(cover + i, colour + i));
-    if (i < bytes) Store16(out + bytes - 16, Product16(cover + bytes - 16, colour + bytes - 16));
-    return;
-  }
-#endif
-  for (; i < bytes; ++i) out[i] = T[colour[i]][cover[i]];
 }
 
 }  // namespace
@@ -233,15 +206,14 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int shadowed = std::min(n, frame.width - (x + i0) - 1);  // pixels with a right neighbour
   // The row's bytes: the glyph's pixels and, under the default shadow, the pixel after them.
   const int pixels = right && n <= shadowed ? n + 1 : n;
-  // Whole rows go through the three-byte expansion of the cache, sixteen bytes at a time;
-  // a glyph cut by the frame's left or right edge takes the pixel loop below.
-  const bool wholeRows = g.expanded != nullptr && i0 == 0 && i1 == g.width && !ruby;
-  static constexpr std::uint8_t kClear[3 * (kMaxGlyphSide + 2)] = {};
-  std::uint8_t colour[3 * (kMaxGlyphSide + 2)];
-  if (wholeRows)
-    for (int k = 0; k < pixels; ++k)
-      colour[3 * k] = std::uint8_t(at.rgb[2]), colour[3 * k + 1] = std::uint8_t(at.rgb[1]),
-                 colour[3 * k + 2] = std::uint8_t(at.rgb[0]);
+  // Whole rows go through the three-byte expansion of the cache and its tinted copy, from the
+  // row's first covered byte to the last one its shadow reaches; a glyph cut by the frame's
+  // left or right edge takes the pixel loop below.
+  const std::uint8_t* tint =
+      g.expanded != nullptr && g.spans != nullptr && i0 == 0 && i1 == g.width && !ruby
+          ? TintedCoverage(engine, g, at.rgb)
+          : nullptr;
+  const int rowBytes = 3 * pixels;
   for (int j = j0; j < j1; ++j) {
     const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
@@ -251,16 +223,25 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
       CopyRowBytes(map, c, std::size_t(n));
-      if (!wholeRows) std::memset(layer, 0, std::size_t(n) * 3);
+      if (tint == nullptr) std::memset(layer, 0, std::size_t(n) * 3);
     }
-    if (wholeRows) {
-      if (AllClear(c, std::size_t(n))) {
-        if (layer) std::memset(layer, 0, std::size_t(n) * 3);
-        continue;
+    if (tint != nullptr) {
+      const std::size_t offset = std::size_t(j) * ExpandedRowBytes(g.width) + 3;
+      if (layer) CopyRowBytes(layer, tint + offset, 3 * std::size_t(n));
+      const int first = g.spans[2 * j], end = g.spans[2 * j + 1];
+      if (first == end) continue;
+      // The bytes that change; widened to sixteen where the row has them (clear bytes keep
+      // their values).
+      int from = 3 * first, to = std::min(rowBytes, 3 * (right ? end + 1 : end));
+      if (to - from < 16 && rowBytes >= 16) {
+        to = std::max(to, std::min(rowBytes, from + 16));
+        from = to - 16;
       }
-      const std::uint8_t* e = g.expanded + std::size_t(j) * ExpandedRowBytes(g.width);
-      if (layer) ProductRow(e + 3, colour, layer, 3 * n);
-      ShadeAndBlendRow(p, e + 3, right ? e : kClear, colour, 3 * pixels);
+      const std::uint8_t* e = g.expanded + offset + from;
+      if (right)
+        ShadeAndAddRow<true>(p + from, e, e - 3, tint + offset + from, to - from);
+      else
+        ShadeAndAddRow<false>(p + from, e, e - 3, tint + offset + from, to - from);
       continue;
     }
     if (ruby) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "graphics/blend_table.h"
 
 namespace korv {
 namespace {
@@ -17,11 +18,17 @@ constexpr int kMaxCellPixels = 512;
 constexpr std::size_t kCacheBudgetBytes = 24u << 20;
 constexpr std::size_t kEntryOverheadBytes = 96;
 
+struct GlyphEntry {
+  std::vector<std::uint8_t> bytes;  // coverage, then its expansion
+  std::vector<std::uint16_t> spans;
+  Tint tint;
+};
+
 }  // namespace
 
 class GlyphCache {
  public:
-  std::unordered_map<std::string, std::vector<std::uint8_t>> entries;
+  std::unordered_map<std::string, GlyphEntry> entries;
   std::size_t bytes = 0;
   std::string key;                     // reused for every lookup
   std::vector<std::uint8_t> scratch;   // 3 × width by 3 × height, grown, never shrunk
@@ -107,11 +114,15 @@ GlyphCoverage CellCoverage(Engine& engine, const GlyphStyle& style, std::string_
   key += static_cast<char>((style.bold ? 1 : 0) | (style.vertical ? 2 : 0) |
                            (style.supersampled ? 4 : 0));
   key.append(cell);
-  if (auto it = cache.entries.find(key); it != cache.entries.end())
-    return {width, height, it->second.data(), it->second.data() + size};
+  const auto found = [&](GlyphEntry& entry) {
+    return GlyphCoverage{
+        width,      height, entry.bytes.data(), entry.bytes.data() + size, entry.spans.data(),
+        &entry.tint};
+  };
+  if (auto it = cache.entries.find(key); it != cache.entries.end()) return found(it->second);
 
-  const std::size_t cost =
-      size + std::size_t(ExpandedRowBytes(width)) * height + key.size() + kEntryOverheadBytes;
+  const std::size_t cost = size + std::size_t(ExpandedRowBytes(width)) * height +
+                           4 * std::size_t(height) + key.size() + kEntryOverheadBytes;
   if (cache.bytes + cost > kCacheBudgetBytes) {
     cache.entries.clear();
     cache.bytes = 0;
@@ -122,14 +133,41 @@ GlyphCoverage CellCoverage(Engine& engine, const GlyphStyle& style, std::string_
     DrawSupersampled(*fonts, cache, style, cell, width, height, coverage.data());
   else
     DrawPlain(*fonts, style, cell, width, height, coverage.data());
+  std::vector<std::uint16_t> spans(2 * std::size_t(height), 0);
   for (int j = 0; j < height; ++j) {
     const std::uint8_t* c = coverage.data() + std::size_t(j) * width;
     std::uint8_t* e = coverage.data() + size + std::size_t(j) * ExpandedRowBytes(width) + 3;
     for (int i = 0; i < width; ++i) e[3 * i] = e[3 * i + 1] = e[3 * i + 2] = c[i];
+    int first = 0, end = width;
+    while (first < width && c[first] == 0) ++first;
+    while (end > first && c[end - 1] == 0) --end;
+    spans[2 * j] = std::uint16_t(first == width ? 0 : first);
+    spans[2 * j + 1] = std::uint16_t(first == width ? 0 : end);
   }
   cache.bytes += cost;
-  auto [it, inserted] = cache.entries.emplace(key, std::move(coverage));
-  return {width, height, it->second.data(), it->second.data() + size};
+  auto [it, inserted] =
+      cache.entries.emplace(key, GlyphEntry{std::move(coverage), std::move(spans), {}});
+  return found(it->second);
+}
+
+const std::uint8_t* TintedCoverage(Engine& engine, const GlyphCoverage& glyph,
+                                   const std::array<int, 3>& rgb) {
+  if (glyph.tint == nullptr || glyph.expanded == nullptr) return nullptr;
+  Tint& tint = *glyph.tint;
+  const std::int32_t colour = (rgb[0] & 255) << 16 | (rgb[1] & 255) << 8 | (rgb[2] & 255);
+  if (tint.colour == colour) return tint.bytes.data();
+  const std::size_t rowBytes = std::size_t(ExpandedRowBytes(glyph.width));
+  if (tint.bytes.empty()) engine.glyphs.cache->bytes += rowBytes * glyph.height;
+  tint.bytes.resize(rowBytes * glyph.height);
+  const auto& blue = kBlendTable.entries[rgb[2] & 255];
+  const auto& green = kBlendTable.entries[rgb[1] & 255];
+  const auto& red = kBlendTable.entries[rgb[0] & 255];
+  for (std::size_t k = 0; k < tint.bytes.size(); k += 3) {
+    const std::uint8_t c = glyph.expanded[k];
+    tint.bytes[k] = blue[c], tint.bytes[k + 1] = green[c], tint.bytes[k + 2] = red[c];
+  }
+  tint.colour = colour;
+  return tint.bytes.data();
 }
 
 void ClearGlyphs(Engine& engine) {

@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KORV_WIDE_CELLS 1  // byte shuffles where the processor has them, chosen at run time
+#endif
+
 #include "core/engine.h"
 #include "graphics/blend_table.h"
 #include "graphics/image_tag.h"
@@ -55,6 +60,54 @@ enum class ColourRule {
   kPremultiplied,  // colour × coverage over black
 };
 
+#if defined(KORV_WIDE_CELLS)
+// The first pixels of a cell row, sixteen at a time (the rule of FillCells below, the same
+// bytes; the products use the high multiply that equals the BlendTable entry for every pair).
+// Returns how many pixels it did.
+__attribute__((target("avx2"))) int FillRowWide(const std::uint8_t* cover,
+                                                const std::uint8_t* shadow, int w,
+                                                const std::uint8_t bgr[3], bool premultiplied,
+                                                std::uint8_t* p, std::uint8_t* m) {
+  // Each of sixteen bytes three times, over three registers.
+  const __m128i triple[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  __m128i colour[3];
+  for (int r = 0; r < 3; ++r) {
+    alignas(16) std::uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = bgr[(16 * r + i) % 3];
+    colour[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const auto times = [&](__m128i a, __m128i b) __attribute__((target("avx2"))) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, b), magic), 7);
+  };
+  int x = 0;
+  for (; x + 16 <= w; x += 16, p += 48, m += 48) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
+    const __m128i sh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shadow + x));
+    const __m128i mask = _mm_xor_si128(_mm_max_epu8(c, sh), ones);  // 255 − max(c, sh)
+    for (int r = 0; r < 3; ++r) {
+      const __m128i c3 = _mm_shuffle_epi8(c, triple[r]);
+      const __m128i product =
+          _mm_packus_epi16(times(_mm_unpacklo_epi8(c3, zero), _mm_unpacklo_epi8(colour[r], zero)),
+                           times(_mm_unpackhi_epi8(c3, zero), _mm_unpackhi_epi8(colour[r], zero)));
+      __m128i out = product;
+      if (!premultiplied) {
+        // Off the shadow the colour stays as it is.
+        const __m128i plain = _mm_cmpeq_epi8(_mm_shuffle_epi8(sh, triple[r]), zero);
+        out = _mm_or_si128(_mm_and_si128(plain, colour[r]), _mm_andnot_si128(plain, product));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * r), out);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m + 16 * r), _mm_shuffle_epi8(mask, triple[r]));
+    }
+  }
+  return x;
+}
+#endif
+
 // Cell k of the picture: the colour half, then the mask half (255 − coverage). Rows start as
 // the untouched pixels are (the colour, or black when multiplied; mask 255) and only the
 // covered ones are worked out.
@@ -76,7 +129,13 @@ void FillCells(Surface& picture, const Canvas& canvas, const std::vector<std::in
       std::memset(mask, 255, std::size_t(w) * 3);
       const std::uint8_t* cover = canvas.cover.data() + std::size_t(y) * w;
       const std::uint8_t* shadow = canvas.shadow.data() + std::size_t(y) * w;
-      for (int x = 0; x < w; ++x) {
+      int x = 0;
+#if defined(KORV_WIDE_CELLS)
+      static const bool wide = __builtin_cpu_supports("avx2");  // a fact of the processor
+      if (wide)
+        x = FillRowWide(cover, shadow, w, bgr, rule == ColourRule::kPremultiplied, colour, mask);
+#endif
+      for (; x < w; ++x) {
         const int c = cover[x], sh = shadow[x];
         if ((c | sh) == 0) continue;
         std::uint8_t* p = colour + std::size_t(x) * 3;

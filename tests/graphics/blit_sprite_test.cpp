@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST(BlendRows, TheArithmeticProductIsTheTableForEveryPair) {
 }
 
 TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
-  for (int bytes : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+  for (int bytes : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 100}) {
     const Surface a = RandomSurface(bytes + 1, 1, 1, 24, {0, 0, 0}, 0);
     const Surface b = RandomSurface(bytes + 1, 1, 2, 24, {0, 0, 0}, 0);
     const Surface w = RandomSurface(bytes + 1, 1, 3, 24, {0, 0, 0}, 0);
@@ -170,6 +171,14 @@ TEST(BlendRows, RowsMatchTheTableAtEveryLengthAndParity) {
     for (int i = 0; i < bytes; ++i)
       expected[i] = std::uint8_t(Mul(pa[i], pw[i]) + Mul(pb[i], 255 - pw[i]));
     ASSERT_EQ(out, expected);
+    for (int t : {0, 1, 100, 255, 256, 300, 509, 510, 511, 2000}) {
+      BlendRowSoftMask(pa, pw, t, pb, out.data(), bytes);
+      for (int i = 0; i < bytes; ++i) {
+        const int k = std::clamp(t - pw[i], 0, 255);
+        expected[i] = std::uint8_t(Mul(pa[i], k) + Mul(pb[i], 255 - k));
+      }
+      ASSERT_EQ(out, expected) << bytes << " " << t;
+    }
     for (int weight : {0, 1, 128, 254, 255}) {
       BlendRowConstant(pa, pb, out.data(), bytes, weight);
       for (int i = 0; i < bytes; ++i)

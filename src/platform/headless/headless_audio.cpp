@@ -11,6 +11,9 @@ bool HeadlessAudio::Open(Fill fill) {
   startMs_ = clock_.NowMs();
   mixed_ = 0;
   kept_.clear();
+  // Room for the most ever kept (the kept frames, the slack before a trim and one piece of
+  // mixing) made once: growing by doubling held the old and the new buffer at once.
+  kept_.reserve((kKeptFrames + 20 * std::size_t{kRate}) * kChannels);
   firstKept_ = 0;
   return true;
 }
