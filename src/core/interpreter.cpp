@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/startup.h"
+#include "menus/debug_window.h"
 #include "saves/snapshot.h"
 #include "script/error.h"
 #include "script/labels.h"
@@ -256,6 +257,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   if (command) {
     engine.script.commandStart = cursor;
     DispatchAtCursor(engine);
+    if (engine.script.trace.on) StepAfterCommand(engine);
     return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   }
   RunTextLine(engine, loop);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "menus/debug_window.h"
 #include "menus/menus.h"
 #include "script/error.h"
 #include "script/messages.h"
@@ -109,6 +110,8 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
+    {"createdebugwindow", cmd_createdebugwindow},
+    {"debuglog", cmd_debuglog},
     {"menusetwindow", cmd_menusetwindow},
     {"rmenu", cmd_rmenu},
     {"roff", cmd_roff},

@@ -164,6 +164,7 @@ GtkBackend::GtkBackend(std::filesystem::path gameDir, std::ostream* transcript)
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
   platform_.processes = &processes_;
+  platform_.debugWindow = this;
   Available();
   State* s = state_.get();
   s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

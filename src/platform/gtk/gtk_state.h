@@ -31,10 +31,13 @@ struct GtkBackend::State {
   std::set<int> keysDown;
   bool focused = false;
   double scrollAccumulated = 0;
-  std::map<int, guint> timers;    // timer id → GLib source id
-  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
-  GtkWidget* dialog = nullptr;    // the message box being answered, if any
-  int playerWaits = 0;            // nested BeginPlayerWait calls not yet ended
+  std::map<int, guint> timers;       // timer id → GLib source id
+  guint quitSignals[2] = {0, 0};     // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;       // the message box being answered, if any
+  GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
+  GtkWidget* debugText = nullptr;    // its text view
+  GtkWidget* debugStep = nullptr;    // its step box
+  int playerWaits = 0;               // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;

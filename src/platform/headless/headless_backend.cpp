@@ -30,6 +30,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.processes = this;
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
+  platform_.debugWindow = this;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -109,6 +110,7 @@ void HeadlessBackend::Expand(const InputLine& line) {
       break;
     }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
+    case InputLine::Kind::kDebugStep: debugStepTicked_ = line.value != 0; break;
     case InputLine::Kind::kChoose:
     case InputLine::Kind::kButton: {
       // As a player would: the pointer goes onto it, then clicks.

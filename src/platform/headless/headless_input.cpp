@@ -136,6 +136,11 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     line.kind = InputLine::Kind::kMenu;
     line.value = MenuCommandId(words[1]);
     if (line.value <= 0) Fail(lineNumber, "unknown menu command \"" + std::string(words[1]) + "\"");
+  } else if (command == "debugstep") {
+    expectArgs(1);
+    line.kind = InputLine::Kind::kDebugStep;
+    if (words[1] != "on" && words[1] != "off") Fail(lineNumber, "debugstep takes on or off");
+    line.value = words[1] == "on" ? 1 : 0;
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }
