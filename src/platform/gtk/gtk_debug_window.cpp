@@ -44,10 +44,14 @@ void GtkBackend::OpenDebugWindow(std::string_view cp936Caption, std::string_view
   gtk_box_pack_start(GTK_BOX(box), step, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
 
-  // Its left edge at the game window's, its top that far under the game window's top.
-  gint x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(s.window), &x, &y);
-  gtk_window_move(GTK_WINDOW(window), x, y + below);
+  // Its frame's left edge at the game window's frame, its top that far under the game
+  // window's top (the window manager places a frame where it is moved to).
+  GdkRectangle frame{};
+  if (GdkWindow* game = gtk_widget_get_window(s.window))
+    gdk_window_get_frame_extents(game, &frame);
+  else
+    gtk_window_get_position(GTK_WINDOW(s.window), &frame.x, &frame.y);
+  gtk_window_move(GTK_WINDOW(window), frame.x, frame.y + below);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDebugWindowDestroyed), &s);
   s.debugWindow = window;
   s.debugText = text;

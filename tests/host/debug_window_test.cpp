@@ -1,0 +1,69 @@
+// The debug window on a real X server (Xvfb with a small window manager): createdebugwindow
+// opens a window of its own with the caption "除错窗口", its left edge at the game window's
+// and its top the screen's height and 40 pixels under the game window's top; the driver
+// photographs the screen (screen.png).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/game_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// xwininfo's "Absolute upper-left X:  12" lines.
+int Field(const std::string& text, const std::string& name) {
+  const std::size_t at = text.find(name);
+  if (at == std::string::npos) return -1;
+  return std::atoi(text.c_str() + at + name.size());
+}
+
+TEST(DebugWindowOnScreen, CreatedebugwindowOpensItUnderTheGameWindow) {
+  for (const char* tool :
+       {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+  const korv::test::GameFolder work;
+  const fs::path game = work.path() / "game", out = work.path() / "out";
+  fs::create_directories(game);
+  fs::create_directories(out);
+  // A 320 x 240 game, so that the debug window fits under it on the screen.
+  std::ofstream(game / "0.txt") << ";mode320\n*define\ngame\n*start\nbg \"#004080\",1\n"
+                                   "createdebugwindow\nmov %3,7\n*idle\nmov %1,%3\nwait 1000\n"
+                                   "goto *idle\n";
+  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "debug_window.sh";
+  const std::string command =
+      "cd '" + work.path().string() +
+      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
+      "' >'" + (out / "driver.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_FALSE(fs::exists(out / "failure"))
+      << ReadFile(out / "failure") << ReadFile(out / "stderr");
+  EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
+  EXPECT_TRUE(fs::exists(out / "screen.png"));
+  // Both windows have the same frame, so their client areas line up as the frames do.
+  const std::string window = ReadFile(out / "window"), debug = ReadFile(out / "debug");
+  const int gameLeft = Field(window, "Absolute upper-left X:");
+  const int gameBottom = Field(window, "Absolute upper-left Y:") + Field(window, "Height:");
+  const int debugTop = Field(debug, "Absolute upper-left Y:");
+  EXPECT_EQ(Field(debug, "Absolute upper-left X:"), gameLeft) << window << debug;
+  EXPECT_EQ(debugTop - gameBottom, 40) << window << debug;
+}
+
+}  // namespace
