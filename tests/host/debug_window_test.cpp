@@ -1,7 +1,7 @@
 // The debug window on a real X server (Xvfb with a small window manager): createdebugwindow
 // opens a window of its own with the caption "除错窗口", its left edge at the game window's
 // and its top the screen's height and 40 pixels under the game window's top; the driver
-// photographs the screen (screen.png).
+// photographs the screen (screen.png), then ticks the step box and unticks it again.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +34,7 @@ int Field(const std::string& text, const std::string& name) {
   return std::atoi(text.c_str() + at + name.size());
 }
 
-TEST(DebugWindowOnScreen, CreatedebugwindowOpensItUnderTheGameWindow) {
+TEST(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand) {
   for (const char* tool :
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
@@ -64,6 +64,11 @@ TEST(DebugWindowOnScreen, CreatedebugwindowOpensItUnderTheGameWindow) {
   const int debugTop = Field(debug, "Absolute upper-left Y:");
   EXPECT_EQ(Field(debug, "Absolute upper-left X:"), gameLeft) << window << debug;
   EXPECT_EQ(debugTop - gameBottom, 40) << window << debug;
+  // The ticked box stops the game after a command; unticked while that box is up (the debug
+  // window takes clicks then), the game goes on without stopping again.
+  EXPECT_NE(ReadFile(out / "step"), "\n") << "no step box";
+  EXPECT_TRUE(fs::exists(out / "step.png"));
+  EXPECT_EQ(ReadFile(out / "after"), "") << "the step box came again after the untick";
 }
 
 }  // namespace

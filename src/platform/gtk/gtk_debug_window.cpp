@@ -28,6 +28,11 @@ void GtkBackend::OpenDebugWindow(std::string_view cp936Caption, std::string_view
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);  // the game keeps the keyboard
+  // A group of its own: the step's message box, modal over the game window, leaves the step
+  // box free to be unticked.
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(window));
+  g_object_unref(group);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_container_set_border_width(GTK_CONTAINER(box), 4);
