@@ -34,7 +34,19 @@ int Field(const std::string& text, const std::string& name) {
   return std::atoi(text.c_str() + at + name.size());
 }
 
-TEST(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand) {
+// Where the script opens it: in the game, or in the definition block, before the game window
+// is on the screen (it then shows with the game window).
+struct Opening {
+  const char* name;
+  const char* definitionBlock;
+  const char* start;
+};
+const Opening kOpenings[] = {{"InTheGame", "", "createdebugwindow\n"},
+                             {"InTheDefinitionBlock", "createdebugwindow\n", ""}};
+
+class DebugWindowOnScreen : public testing::TestWithParam<Opening> {};
+
+TEST_P(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand) {
   for (const char* tool :
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
@@ -43,9 +55,10 @@ TEST(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand
   fs::create_directories(game);
   fs::create_directories(out);
   // A 320 x 240 game, so that the debug window fits under it on the screen.
-  std::ofstream(game / "0.txt") << ";mode320\n*define\ngame\n*start\nbg \"#004080\",1\n"
-                                   "createdebugwindow\nmov %3,7\n*idle\nmov %1,%3\nwait 1000\n"
-                                   "goto *idle\n";
+  std::ofstream(game / "0.txt") << ";mode320\n*define\n"
+                                << GetParam().definitionBlock << "game\n*start\nbg \"#004080\",1\n"
+                                << GetParam().start
+                                << "mov %3,7\n*idle\nmov %1,%3\nwait 1000\ngoto *idle\n";
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "debug_window.sh";
   const std::string command =
       "cd '" + work.path().string() +
@@ -57,7 +70,7 @@ TEST(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
   EXPECT_TRUE(fs::exists(out / "screen.png"));
-  // Both windows have the same frame, so their client areas line up as the frames do.
+  // Counted by the client areas.
   const std::string window = ReadFile(out / "window"), debug = ReadFile(out / "debug");
   const int gameLeft = Field(window, "Absolute upper-left X:");
   const int gameBottom = Field(window, "Absolute upper-left Y:") + Field(window, "Height:");
@@ -70,5 +83,10 @@ TEST(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterACommand
   EXPECT_TRUE(fs::exists(out / "step.png"));
   EXPECT_EQ(ReadFile(out / "after"), "") << "the step box came again after the untick";
 }
+
+INSTANTIATE_TEST_SUITE_P(Opened, DebugWindowOnScreen, testing::ValuesIn(kOpenings),
+                         [](const testing::TestParamInfo<Opening>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

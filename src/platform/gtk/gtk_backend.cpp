@@ -234,6 +234,7 @@ void GtkBackend::Show() {
   gtk_widget_show_all(s->window);
   gtk_window_present(GTK_WINDOW(s->window));
   DispatchPending();
+  ShowWaitingDebugWindow(*s);
 }
 
 void GtkBackend::Present(const FrameView& frame, const Rect& area) {

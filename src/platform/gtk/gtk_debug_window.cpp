@@ -49,19 +49,28 @@ void GtkBackend::OpenDebugWindow(std::string_view cp936Caption, std::string_view
   gtk_box_pack_start(GTK_BOX(box), step, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
 
-  // Its frame's left edge at the game window's frame, its top that far under the game
-  // window's top (the window manager places a frame where it is moved to).
-  GdkRectangle frame{};
-  if (GdkWindow* game = gtk_widget_get_window(s.window))
-    gdk_window_get_frame_extents(game, &frame);
-  else
-    gtk_window_get_position(GTK_WINDOW(s.window), &frame.x, &frame.y);
-  gtk_window_move(GTK_WINDOW(window), frame.x, frame.y + below);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDebugWindowDestroyed), &s);
   s.debugWindow = window;
   s.debugText = text;
   s.debugStep = step;
-  gtk_widget_show_all(window);
+  s.debugBelow = below;
+  if (gtk_widget_get_visible(s.window)) ShowWaitingDebugWindow(s);
+}
+
+void ShowWaitingDebugWindow(GtkBackend::State& s) {
+  if (!s.debugWindow || s.debugBelow < 0) return;
+  // Its left edge at the game window's, its top that far under the game window's top; both
+  // counted by the client areas, which are known as soon as the game window is on the screen
+  // (its frame only once the window manager has said how large it is).
+  gint x = 0, y = 0;
+  if (GdkWindow* game = gtk_widget_get_window(s.window))
+    gdk_window_get_origin(game, &x, &y);
+  else
+    gtk_window_get_position(GTK_WINDOW(s.window), &x, &y);
+  gtk_window_set_gravity(GTK_WINDOW(s.debugWindow), GDK_GRAVITY_STATIC);
+  gtk_window_move(GTK_WINDOW(s.debugWindow), x, y + s.debugBelow);
+  s.debugBelow = -1;
+  gtk_widget_show_all(s.debugWindow);
   DispatchPending();
 }
 

@@ -37,7 +37,8 @@ struct GtkBackend::State {
   GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
   GtkWidget* debugText = nullptr;    // its text view
   GtkWidget* debugStep = nullptr;    // its step box
-  int playerWaits = 0;               // nested BeginPlayerWait calls not yet ended
+  int debugBelow = -1;  // opened before the game window showed: its place once that shows
+  int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;
@@ -59,6 +60,8 @@ void ConnectInputSignals(GtkBackend::State& state);
 // SIGINT, SIGTERM and the window destroyed from outside queue a quit; Destroy undoes it.
 void ConnectQuitSignals(GtkBackend::State& state);
 void DisconnectQuitSignals(GtkBackend::State& state);
+// A debug window opened before the game window was on the screen is placed and shown now.
+void ShowWaitingDebugWindow(GtkBackend::State& state);
 // The window's icon, drawn here.
 GdkPixbuf* MakeWindowIcon();
 
