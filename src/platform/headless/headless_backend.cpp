@@ -111,6 +111,7 @@ void HeadlessBackend::Expand(const InputLine& line) {
     }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
     case InputLine::Kind::kDebugStep: debugStepTicked_ = line.value != 0; break;
+    case InputLine::Kind::kDebugClose: debugWindowOpen_ = debugStepTicked_ = false; break;
     case InputLine::Kind::kChoose:
     case InputLine::Kind::kButton: {
       // As a player would: the pointer goes onto it, then clicks.

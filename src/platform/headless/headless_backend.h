@@ -91,8 +91,9 @@ class HeadlessBackend final : public Window,
   bool Open(std::string_view cp936Target) override;
 
   // DebugWindow (headless_debug_window.cpp): it shows nothing; the engine records its lines,
-  // a "debugstep on|off" input line ticks the step box, and the step's box is answered
-  // by a key line (Return or Escape) as a question box is.
+  // a "debugstep on|off" input line ticks the step box, "debugclose" closes it as its
+  // close box does, and the step's box is answered by a key line (Return or Escape) as a
+  // question box is.
   void OpenDebugWindow(std::string_view caption, std::string_view stepLabel, int below) override;
   bool DebugWindowOpen() override { return debugWindowOpen_; }
   void SetDebugText(std::string_view text) override { debugText_ = text; }

@@ -141,6 +141,9 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     line.kind = InputLine::Kind::kDebugStep;
     if (words[1] != "on" && words[1] != "off") Fail(lineNumber, "debugstep takes on or off");
     line.value = words[1] == "on" ? 1 : 0;
+  } else if (command == "debugclose") {
+    expectArgs(0);
+    line.kind = InputLine::Kind::kDebugClose;
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }

@@ -20,7 +20,8 @@ struct InputLine {
     kChoose,
     kButton,
     kMenu,
-    kDebugStep
+    kDebugStep,
+    kDebugClose
   };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
