@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "menus/debug_window.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
 #include "persist/persist_commands.h"
@@ -122,6 +123,7 @@ inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
     EngineReset(engine);
     return;
   }
+  if (script.trace.on) TraceStatement(engine, at, name);
   // "_name" is always the built-in command, even where a user command has the name.
   std::string_view command = name;
   if (!command.empty() && command[0] == '_') {
@@ -170,7 +172,7 @@ bool RunCachedAtCursor(Engine& engine) {
   Script& script = engine.script;
   const std::int32_t at = script.cursor;
   CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(at) % kCommandCacheSize];
-  if (slot.key != script.KeyOf(at) || engine.waits.resetAfterWait) return false;
+  if (slot.key != script.KeyOf(at) || engine.waits.resetAfterWait || script.trace.on) return false;
   script.cursor = slot.next;
   RunCachedCommand(engine, slot);
   return true;

@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "graphics/overlays.h"
+#include "menus/debug_window.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
 #include "plugin_api/layers.h"
@@ -27,6 +28,7 @@ Engine::Engine(Platform& platform) : platform(platform) {
   images.hooks.renderTextPicture = RenderTextPicture;
   sound.hooks.stopAvi = StopAvi;
   waits.systemAction = SystemAction;
+  script.trace.value = TraceValue;
   SetRunningEngine(this);
 }
 

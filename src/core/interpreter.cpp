@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/script_watch.h"
 #include "core/startup.h"
+#include "menus/debug_window.h"
 #include "platform/file_watch.h"
 #include "platform/platform.h"
 #include "saves/snapshot.h"
@@ -259,6 +260,7 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   if (command) {
     engine.script.commandStart = cursor;
     DispatchAtCursor(engine);
+    if (engine.script.trace.on) StepAfterCommand(engine);
     return (loop.definitionBlock && engine.startup.gameStarted) || engine.startup.quitRequested;
   }
   RunTextLine(engine, loop);

@@ -5,6 +5,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "menus/debug_window.h"
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
@@ -138,6 +139,8 @@ void HandleWindowEvent(Engine& engine, const WindowEvent& event) {
         engine.platform.window.PostEvent(
             WindowEvent{.type = EventType::kMenuCommand, .value = menu::kSkip});
       if (event.character == ' ' || event.character == '\r') waits.leftClick = true;
+      // Only an author's game, in its plain script files, opens the debug window so.
+      if (event.character == 'd' && engine.script.buffer.fromPlainFiles) OpenDebugWindow(engine);
       break;
     case EventType::kMenuCommand: RunMenuCommand(engine, event.value); break;
     case EventType::kMouseMove:

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "menus/debug_window.h"
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "script/error.h"
@@ -110,6 +111,8 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
+    {"createdebugwindow", cmd_createdebugwindow},
+    {"debuglog", cmd_debuglog},
     {"deletemenu", cmd_deletemenu},
     {"insertmenu", cmd_insertmenu},
     {"killmenu", cmd_killmenu},

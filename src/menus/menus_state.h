@@ -1,6 +1,10 @@
 // The records of the menus: the right-click menu's items and the menu bar.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +37,24 @@ struct MenuBarState {
   std::vector<std::string> fontFaces;  // code page 936, by item id
 };
 
+// The author's debug window: what it shows (bounded) and the log file.
+struct DebugWindowState {
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  bool open = false;
+  std::int32_t logLevel = 0;                  // debuglog; non-zero writes debuglog.txt
+  std::string statement;                      // the statement's lines as shown
+  std::deque<std::string> values;             // the value lines under it, oldest first
+  std::size_t valueBytes = 0;                 // their bytes with a line end each
+  std::unique_ptr<std::FILE, CloseFile> log;  // opened on the first line written
+  bool logUnusable = false;                   // it could not be opened: skipped from then on
+};
+
 struct Menus {
   std::vector<RightClickItem> rightClickItems;  // rmenu
   MenuBarState bar;
+  DebugWindowState debug;
 };
 
 }  // namespace korv

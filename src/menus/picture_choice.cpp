@@ -52,14 +52,19 @@ void PlayMenuVoice(Engine& engine, MenuVoice which) {
 }
 
 MenuWindowScope::MenuWindowScope(Engine& engine)
-    : engine_(engine), mode_(engine.text.menuWindowMode), shown_(engine.text.menuWindowShown) {
+    : engine_(engine),
+      mode_(engine.text.menuWindowMode),
+      shown_(engine.text.menuWindowShown),
+      menuScreen_(engine.stage.menuScreenShown) {
   engine.text.menuWindowMode = true;
   engine.text.menuWindowShown = false;
+  engine.stage.menuScreenShown = true;
 }
 
 MenuWindowScope::~MenuWindowScope() {
   engine_.text.menuWindowMode = mode_;
   engine_.text.menuWindowShown = shown_;
+  engine_.stage.menuScreenShown = menuScreen_;
 }
 
 int PickInPicture(Engine& engine, const std::vector<PictureItem>& items, bool across) {

@@ -33,7 +33,8 @@ struct PictureItem {
 // The arrow keys step through the items (Left/Right when across, Up/Down when down).
 int PickInPicture(Engine& engine, const std::vector<PictureItem>& items, bool across);
 
-// The menu-window mode for a scope: DrawTextAt draws in the menu font over the dimmed stage.
+// The menu-window mode for a scope: DrawTextAt draws in the menu font over the dimmed stage,
+// which mode_orla composes without sprites 0 to 9 and the overlays.
 class MenuWindowScope {
  public:
   explicit MenuWindowScope(Engine& engine);
@@ -43,7 +44,7 @@ class MenuWindowScope {
 
  private:
   Engine& engine_;
-  bool mode_, shown_;
+  bool mode_, shown_, menuScreen_;
 };
 
 }  // namespace korv

@@ -61,8 +61,10 @@ struct KeptText {
   bool visible;
 };
 
+// The picture as it was, whole, from then on (the lookback shows over it).
 void ComposeAndShow(Engine& engine) {
   engine.text.menuWindowShown = false;
+  engine.stage.menuScreenShown = false;
   AddDirtyScreen(engine);
   ComposeFrame(engine);
   RunWindowEffect(engine, WholeScreen(engine));
@@ -115,6 +117,7 @@ bool ChooseSlot(Engine& engine, bool saving) {
     const int answer = ConfirmInPicture(
         engine, Format(saving ? Msg::kConfirmSave : Msg::kConfirmLoad, choice.caption));
     if (answer == 1) {
+      engine.stage.menuScreenShown = false;  // the slot keeps, or brings back, the whole picture
       if (saving)
         WriteSaveSlot(engine, choice.index + 1);
       else

@@ -282,17 +282,35 @@ class Speech {
   virtual void Stop() = 0;
 };
 
+// The author's debug window: a small window under the game window with a read-only text and
+// a step box. Texts in code page 936.
+class DebugWindow {
+ public:
+  virtual ~DebugWindow() = default;
+  // Shows it (nothing when it is open) with its left edge at the game window's left and its
+  // top `below` pixels under the game window's top.
+  virtual void OpenDebugWindow(std::string_view caption, std::string_view stepLabel, int below) = 0;
+  // False once the player has closed it (or it was never opened).
+  virtual bool DebugWindowOpen() = 0;
+  // Replaces what it shows.
+  virtual void SetDebugText(std::string_view text) = 0;
+  virtual bool DebugStepTicked() = 0;
+  // The step's message box (one OK button): returns when the player has answered it.
+  virtual void WaitForStep(std::string_view caption, std::string_view text) = 0;
+};
+
 struct Platform {
   Window& window;
   Clock& clock;
   Dialogs& dialogs;
   Transcript& transcript;
   GameFiles& files;
-  AudioDevice* audio = nullptr;    // nullptr: no sound device
-  Processes* processes = nullptr;  // nullptr: no program can be started
-  Fonts* fonts = nullptr;          // nullptr: text takes its place but draws no ink
-  FileWatch* watch = nullptr;      // the script files, with --watch; the backends poll it
-  Speech* speech = nullptr;        // with --self-voicing
+  AudioDevice* audio = nullptr;        // nullptr: no sound device
+  Processes* processes = nullptr;      // nullptr: no program can be started
+  Fonts* fonts = nullptr;              // nullptr: text takes its place but draws no ink
+  FileWatch* watch = nullptr;          // the script files, with --watch; the backends poll it
+  Speech* speech = nullptr;            // with --self-voicing
+  DebugWindow* debugWindow = nullptr;  // nullptr: no debug window
 };
 
 }  // namespace korv

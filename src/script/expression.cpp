@@ -329,7 +329,7 @@ std::int32_t EvalNumber(Engine& engine) {
   CompiledExpression& slot =
       script.expressionCache[static_cast<std::uint32_t>(start) % kExpressionCacheSize];
   const std::uint64_t key = script.KeyOf(start);
-  if (slot.key == key) {
+  if (slot.key == key && !script.trace.on) {
     std::int32_t value;
     if (RunCompiled(engine, slot, value)) {
       script.cursor = slot.end;

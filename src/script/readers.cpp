@@ -164,6 +164,24 @@ std::size_t ElementOffset(Engine& engine, const ArrayRecord& array, const Subscr
   return offset;
 }
 
+// The element named behind the "?", and the array's number.
+std::int32_t& ResolveElement(Engine& engine, std::int32_t& number) {
+  SubscriptList list;
+  number = ReadElementSubscripts(engine, list);
+  ArrayRecord& array = FindArray(engine, number);
+  if (list.count != static_cast<int>(array.limits.size())) {
+    ReportScriptError(engine, Msg::kCaptionError, Msg::kWrongSubscriptCount);
+  }
+  return array.elements[ElementOffset(engine, array, list, list.count)];
+}
+
+// Kept out of line: the readers pay only the test of the flag while nothing is traced.
+template <typename... Args>
+[[gnu::noinline, gnu::cold]] void TraceRead(Engine& engine, Msg form, const Args&... args) {
+  if (engine.script.trace.value != nullptr)
+    engine.script.trace.value(engine, Format(form, args...));
+}
+
 }  // namespace
 
 unsigned char SkipBlanks(Engine& engine) {
@@ -210,11 +228,18 @@ std::int32_t ReadNumberTerm(Engine& engine) {
     ++cursor;
     const int number = ReadVariableNumber(engine);
     SkipBlanks(engine);
-    return engine.vars.num[number];
+    const std::int32_t value = engine.vars.num[number];
+    if (engine.script.trace.on) [[unlikely]]
+      TraceRead(engine, Msg::kTraceNumber, number, value);
+    return value;
   }
   if (c == '?') {
     ++cursor;
-    return ResolveArrayElement(engine);
+    std::int32_t number = 0;
+    const std::int32_t value = ResolveElement(engine, number);
+    if (engine.script.trace.on) [[unlikely]]
+      TraceRead(engine, Msg::kTraceArray, number, value);
+    return value;
   }
   if (IsDigit(c)) return ReadDigits(engine, false);
   if (c == '-') {
@@ -225,6 +250,8 @@ std::int32_t ReadNumberTerm(Engine& engine) {
   const std::string name = ReadName(engine);
   const std::int32_t* value = engine.vars.numAliases.Find(name);
   if (value == nullptr) ReportScriptError(engine, Msg::kCaptionSyntaxError, Msg::kNumberExpected);
+  if (engine.script.trace.on) [[unlikely]]
+    TraceRead(engine, Msg::kTraceAlias, name, *value);
   return *value;
 }
 
@@ -239,6 +266,8 @@ std::string ReadStringTerm(Engine& engine) {
       SkipBlanks(engine);
       const std::string& text = engine.vars.str[number];
       CheckStringLength(engine, text);
+      if (engine.script.trace.on) [[unlikely]]
+        TraceRead(engine, Msg::kTraceString, number, text);
       return text;
     }
     case '(': {
@@ -287,13 +316,8 @@ ArrayReference ReadArrayReference(Engine& engine) {
 }
 
 std::int32_t& ResolveArrayElement(Engine& engine) {
-  SubscriptList list;
-  const std::int32_t number = ReadElementSubscripts(engine, list);
-  ArrayRecord& array = FindArray(engine, number);
-  if (list.count != static_cast<int>(array.limits.size())) {
-    ReportScriptError(engine, Msg::kCaptionError, Msg::kWrongSubscriptCount);
-  }
-  return array.elements[ElementOffset(engine, array, list, list.count)];
+  std::int32_t number = 0;
+  return ResolveElement(engine, number);
 }
 
 std::span<std::int32_t> ResolveArrayRow(Engine& engine) {

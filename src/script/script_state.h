@@ -88,6 +88,13 @@ struct CompiledExpression {
 };
 inline constexpr std::size_t kExpressionCacheSize = 2048;
 
+// While the debug window is open every variable read is reported, and the kept statements and
+// expressions are passed by so that every read really happens.
+struct TraceHook {
+  bool on = false;
+  void (*value)(Engine&, const std::string& text) = nullptr;  // wired in core/engine.cpp
+};
+
 struct Script {
   ScriptBuffer buffer;
   std::int32_t cursor = 0;        // the ScriptCursor
@@ -99,6 +106,7 @@ struct Script {
   std::array<CachedCommand, kCommandCacheSize> commandCache{};
   std::array<CompiledExpression, kExpressionCacheSize> expressionCache{};
   std::uint32_t generation = 1;  // 0 never occurs, so an empty entry's key matches nothing
+  TraceHook trace;
 
   std::uint64_t KeyOf(std::int32_t offset) const {
     return std::uint64_t{generation} << 32 | static_cast<std::uint32_t>(offset);

@@ -89,6 +89,10 @@ TEST(HeadlessInput, BadLinesNameTheirLineNumber) {
   EXPECT_EQ(ErrorOf("menu textfast\nmenu 40019\nmenu 0\n"), "");
   EXPECT_NE(ErrorOf("menu -1\n").find("line 1"), std::string::npos);
   EXPECT_NE(ErrorOf("click\nmenu nosuch\n").find("line 2"), std::string::npos);
+  EXPECT_NE(ErrorOf("debugstep\n").find("line 1"), std::string::npos);
+  EXPECT_NE(ErrorOf("click\ndebugstep yes\n").find("line 2"), std::string::npos);
+  EXPECT_NE(ErrorOf("debugclose now\n").find("line 1"), std::string::npos);
+  EXPECT_EQ(ErrorOf("debugstep on\ndebugstep off\ndebugclose\n"), "");
   EXPECT_EQ(ErrorOf("  click  \r\n\t# comment\nmove -3 +4 # trailing\nkey F12\nwheel -2\n"), "");
   HeadlessOptions options;
   options.inputText = "click\ntap\n";

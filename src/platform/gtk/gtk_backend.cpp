@@ -167,6 +167,7 @@ GtkBackend::GtkBackend(std::filesystem::path gameDir, std::ostream* transcript)
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
   platform_.processes = &processes_;
+  platform_.debugWindow = this;
   Available();
   State* s = state_.get();
   s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -236,6 +237,7 @@ void GtkBackend::Show() {
   gtk_widget_show_all(s->window);
   gtk_window_present(GTK_WINDOW(s->window));
   DispatchPending();
+  ShowWaitingDebugWindow(*s);
 }
 
 void GtkBackend::Present(const FrameView& frame, const Rect& area) {

@@ -17,7 +17,11 @@
 
 namespace korv {
 
-class GtkBackend final : public Window, public Clock, public Dialogs, public Transcript {
+class GtkBackend final : public Window,
+                         public Clock,
+                         public Dialogs,
+                         public Transcript,
+                         public DebugWindow {
  public:
   // True when GTK could be started (there is a display). Call before constructing.
   static bool Available();
@@ -80,6 +84,14 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   // Transcript
   void Record(std::string_view kind, std::string_view cp936Details) override;
   void Record(std::string_view kind) override;
+
+  // DebugWindow (gtk_debug_window.cpp)
+  void OpenDebugWindow(std::string_view cp936Caption, std::string_view cp936StepLabel,
+                       int below) override;
+  bool DebugWindowOpen() override;
+  void SetDebugText(std::string_view cp936Text) override;
+  bool DebugStepTicked() override;
+  void WaitForStep(std::string_view cp936Caption, std::string_view cp936Text) override;
 
   struct State;  // the GTK side, in gtk_backend.cpp
 

@@ -32,10 +32,14 @@ struct GtkBackend::State {
   std::set<int> keysDown;
   bool focused = false;
   double scrollAccumulated = 0;
-  std::map<int, guint> timers;    // timer id → GLib source id
-  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
-  GtkWidget* dialog = nullptr;    // the message box being answered, if any
-  int playerWaits = 0;            // nested BeginPlayerWait calls not yet ended
+  std::map<int, guint> timers;       // timer id → GLib source id
+  guint quitSignals[2] = {0, 0};     // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;       // the message box being answered, if any
+  GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
+  GtkWidget* debugText = nullptr;    // its text view
+  GtkWidget* debugStep = nullptr;    // its step box
+  int debugBelow = -1;  // opened before the game window showed: its place once that shows
+  int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;
@@ -60,6 +64,8 @@ void ConnectInputSignals(GtkBackend::State& state);
 // SIGINT, SIGTERM and the window destroyed from outside queue a quit; Destroy undoes it.
 void ConnectQuitSignals(GtkBackend::State& state);
 void DisconnectQuitSignals(GtkBackend::State& state);
+// A debug window opened before the game window was on the screen is placed and shown now.
+void ShowWaitingDebugWindow(GtkBackend::State& state);
 // The window's icon, drawn here.
 GdkPixbuf* MakeWindowIcon();
 

@@ -34,6 +34,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.fonts = &fonts_;
   fonts_.OfferMenuFaces(options_.menuFaces);
   if (options_.selfVoicing) platform_.speech = this;
+  platform_.debugWindow = this;
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -113,6 +114,8 @@ void HeadlessBackend::Expand(const InputLine& line) {
       break;
     }
     case InputLine::Kind::kSleep: break;  // handled by FeedInput
+    case InputLine::Kind::kDebugStep: debugStepTicked_ = line.value != 0; break;
+    case InputLine::Kind::kDebugClose: debugWindowOpen_ = debugStepTicked_ = false; break;
     case InputLine::Kind::kChoose:
     case InputLine::Kind::kButton: {
       // As a player would: the pointer goes onto it, then clicks.

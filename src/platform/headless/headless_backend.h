@@ -42,7 +42,8 @@ class HeadlessBackend final : public Window,
                               public Dialogs,
                               public Transcript,
                               public Processes,
-                              public Speech {
+                              public Speech,
+                              public DebugWindow {
  public:
   // Throws std::runtime_error when the input cannot be read.
   explicit HeadlessBackend(HeadlessOptions options);
@@ -104,6 +105,16 @@ class HeadlessBackend final : public Window,
   // Speech
   void Say(std::string_view cp936Text) override { Record("speak", cp936Text); }
   void Stop() override {}
+  // DebugWindow (headless_debug_window.cpp): it shows nothing; the engine records its lines,
+  // a "debugstep on|off" input line ticks the step box, "debugclose" closes it as its
+  // close box does, and the step's box is answered by a key line (Return or Escape) as a
+  // question box is.
+  void OpenDebugWindow(std::string_view caption, std::string_view stepLabel, int below) override;
+  bool DebugWindowOpen() override { return debugWindowOpen_; }
+  void SetDebugText(std::string_view text) override { debugText_ = text; }
+  bool DebugStepTicked() override { return debugStepTicked_; }
+  void WaitForStep(std::string_view caption, std::string_view text) override;
+  const std::string& DebugText() const { return debugText_; }
 
   // For tests and tools.
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
@@ -159,6 +170,10 @@ class HeadlessBackend final : public Window,
   std::vector<std::uint8_t> held_;  // the window's picture, same layout as the frame
   int heldWidth_ = 0, heldHeight_ = 0, heldStride_ = 0;
   int framesWritten_ = 0;
+
+  bool debugWindowOpen_ = false;
+  bool debugStepTicked_ = false;
+  std::string debugText_;
 };
 
 }  // namespace korv

@@ -137,6 +137,14 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     line.value = MenuCommandId(words[1]);
     // Ids from 0: the font menu's items are numbered from there.
     if (line.value < 0) Fail(lineNumber, "unknown menu command \"" + std::string(words[1]) + "\"");
+  } else if (command == "debugstep") {
+    expectArgs(1);
+    line.kind = InputLine::Kind::kDebugStep;
+    if (words[1] != "on" && words[1] != "off") Fail(lineNumber, "debugstep takes on or off");
+    line.value = words[1] == "on" ? 1 : 0;
+  } else if (command == "debugclose") {
+    expectArgs(0);
+    line.kind = InputLine::Kind::kDebugClose;
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }

@@ -19,14 +19,17 @@ struct InputLine {
     kSleep,
     kChoose,
     kButton,
-    kMenu
+    kMenu,
+    kDebugStep,
+    kDebugClose
   };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
   int x = 0, y = 0;   // move
   int keyCode = 0;    // key, keydown, keyup
   int character = 0;  // what the key types, 0 when it types nothing
-  int value = 0;      // wheel notches, sleep milliseconds, choice number, button id, menu id
+  int value =
+      0;  // wheel notches, sleep milliseconds, choice number, button id, menu id, debugstep 1|0
 };
 
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
