@@ -67,8 +67,12 @@ void ShowWaitingDebugWindow(GtkBackend::State& s) {
     gdk_window_get_origin(game, &x, &y);
   else
     gtk_window_get_position(GTK_WINDOW(s.window), &x, &y);
+  // The screen starts under the menu bar, where there is one.
+  gint areaX = 0, areaY = 0;
+  if (s.area && gtk_widget_get_realized(s.area))
+    gtk_widget_translate_coordinates(s.area, s.window, 0, 0, &areaX, &areaY);
   gtk_window_set_gravity(GTK_WINDOW(s.debugWindow), GDK_GRAVITY_STATIC);
-  gtk_window_move(GTK_WINDOW(s.debugWindow), x, y + s.debugBelow);
+  gtk_window_move(GTK_WINDOW(s.debugWindow), x, y + areaY + s.debugBelow);
   s.debugBelow = -1;
   gtk_widget_show_all(s.debugWindow);
   DispatchPending();
