@@ -3,6 +3,7 @@
 #include "saves/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -142,16 +143,59 @@ void WriteStage(const Engine& engine, SnapshotWriter& out) {
   }
 }
 
-void WriteScriptState(const Engine& engine, SnapshotWriter& out) {
-  const Variables& vars = engine.vars;
+// Also where each number and the call stack went, for the next snapshot to write over.
+void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapshot) {
+  Variables& vars = engine.vars;
   const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+  snapshot.numberAt.resize(static_cast<std::size_t>(border));
   for (int i = 0; i < border; ++i) {
+    snapshot.numberAt[static_cast<std::size_t>(i)] = out.Written();
     out.Int(vars.num[i]);
     out.Str(vars.str[i]);
   }
+  vars.numbersWritten.fill(0);
   const CallStack& calls = engine.calls;
+  snapshot.callsAt = out.Written();
   out.Int(calls.count);
   for (int i = 0; i < calls.count; ++i) out.Int(calls.slots[i]);
+  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+}
+
+void PutInt(std::uint8_t* p, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16),
+  p[3] = std::uint8_t(v >> 24);
+}
+
+// Only numbers and the call stack changed since the last snapshot: the numbers written since
+// then are written over their old bytes, and a call stack of another depth moves what follows it.
+void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
+  const std::size_t border = snapshot.numberAt.size();
+  std::array<std::uint64_t, kVariableCount / 64>& written = engine.vars.numbersWritten;
+  for (std::size_t w = 0; w * 64 < border; ++w) {
+    for (std::uint64_t bits = written[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (n < border) PutInt(snapshot.bytes.data() + snapshot.numberAt[n], engine.vars.num[n]);
+    }
+    written[w] = 0;
+  }
+  const CallStack& calls = engine.calls;
+  const auto depth = static_cast<std::size_t>(calls.count);
+  if (depth == snapshot.calls.size() &&
+      (depth == 0 || std::memcmp(calls.slots.data(), snapshot.calls.data(), 4 * depth) == 0))
+    return;
+  const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
+  const std::size_t restLength = snapshot.fieldsEnd - snapshot.restAt;
+  if (restAt + restLength > snapshot.bytes.size())
+    snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
+  std::uint8_t* bytes = snapshot.bytes.data();
+  if (restAt != snapshot.restAt) std::memmove(bytes + restAt, bytes + snapshot.restAt, restLength);
+  PutInt(bytes + snapshot.callsAt, calls.count);
+  for (std::size_t k = 0; k < depth; ++k)
+    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
+  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+  snapshot.restAt = restAt;
+  snapshot.fieldsEnd = restAt + restLength;
 }
 
 void WriteFiltersAndSound(const Engine& engine, SnapshotWriter& out) {
@@ -240,6 +284,13 @@ void TakeSnapshot(Engine& engine) {
     ++position;
   snapshot.position = position;
   snapshot.tailAppended = false;
+  const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+  if (snapshot.stageCurrent && snapshot.stringsCurrent &&
+      snapshot.numberAt.size() == static_cast<std::size_t>(border)) {
+    UpdateNumbersAndCalls(engine, snapshot);
+    snapshot.length = snapshot.fieldsEnd;
+    return;
+  }
   // A loop at a page start takes a snapshot every statement: the thousand sprite records
   // and the screen copy are written again only when something may have changed them.
   const bool stageKept = snapshot.stageCurrent;
@@ -250,10 +301,12 @@ void TakeSnapshot(Engine& engine) {
     snapshot.stageEnd = out.Written();
     snapshot.stageCurrent = true;
   }
-  WriteScriptState(engine, out);
+  WriteScriptState(engine, out, snapshot);
+  snapshot.restAt = out.Written();
   WriteFiltersAndSound(engine, out);
   WriteOverlaysAndRest(engine, out);
-  snapshot.length = out.Written();
+  snapshot.length = snapshot.fieldsEnd = out.Written();
+  snapshot.stringsCurrent = true;
   // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
   if (stageKept) return;
   snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
