@@ -35,6 +35,10 @@ struct SaveSnapshot {
   std::vector<std::size_t> numberAt;  // where each numeric variable is in `bytes`
   std::vector<std::int32_t> calls;    // the call stack as written
   std::size_t callsAt = 0, restAt = 0, fieldsEnd = 0;
+  // The fields behind the stack as last written; while `restPending` the bytes at `restAt`
+  // are not them yet (the stack's depth moved them; AppendSnapshotTail copies them in).
+  std::vector<std::uint8_t> rest;
+  bool restPending = false;
   // The copied screen when the background is "*bgcpy", for the slot's ".ss" picture.
   bool hasCopiedScreen = false;
   Surface copiedScreen;

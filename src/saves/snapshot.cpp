@@ -154,6 +154,7 @@ void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapsho
     out.Str(vars.str[i]);
   }
   vars.numbersWritten.fill(0);
+  vars.anyNumberWritten = false;
   const CallStack& calls = engine.calls;
   snapshot.callsAt = out.Written();
   out.Int(calls.count);
@@ -171,25 +172,31 @@ void PutInt(std::uint8_t* p, std::int32_t value) {
 // then are written over their old bytes, and a call stack of another depth moves what follows it.
 void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   const std::size_t border = snapshot.numberAt.size();
-  std::array<std::uint64_t, kVariableCount / 64>& written = engine.vars.numbersWritten;
-  for (std::size_t w = 0; w * 64 < border; ++w) {
+  Variables& vars = engine.vars;
+  std::array<std::uint64_t, kVariableCount / 64>& written = vars.numbersWritten;
+  for (std::size_t w = 0; vars.anyNumberWritten && w * 64 < border; ++w) {
     for (std::uint64_t bits = written[w]; bits != 0; bits &= bits - 1) {
       const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (n < border) PutInt(snapshot.bytes.data() + snapshot.numberAt[n], engine.vars.num[n]);
+      if (n < border) PutInt(snapshot.bytes.data() + snapshot.numberAt[n], vars.num[n]);
     }
     written[w] = 0;
   }
+  vars.anyNumberWritten = false;
   const CallStack& calls = engine.calls;
   const auto depth = static_cast<std::size_t>(calls.count);
-  if (depth == snapshot.calls.size() &&
-      (depth == 0 || std::memcmp(calls.slots.data(), snapshot.calls.data(), 4 * depth) == 0))
-    return;
+  if (depth == snapshot.calls.size()) {
+    // The top of the stack is where a statement changes it.
+    std::size_t k = depth;
+    while (k > 0 && calls.slots[k - 1] == snapshot.calls[k - 1]) --k;
+    if (k == 0) return;
+  }
   const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
-  const std::size_t restLength = snapshot.fieldsEnd - snapshot.restAt;
+  const std::size_t restLength = snapshot.rest.size();
   if (restAt + restLength > snapshot.bytes.size())
     snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
   std::uint8_t* bytes = snapshot.bytes.data();
-  if (restAt != snapshot.restAt) std::memmove(bytes + restAt, bytes + snapshot.restAt, restLength);
+  // The fields behind the stack are copied in before the bytes are read (AppendSnapshotTail).
+  if (restAt != snapshot.restAt) snapshot.restPending = true;
   PutInt(bytes + snapshot.callsAt, calls.count);
   for (std::size_t k = 0; k < depth; ++k)
     PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
@@ -271,26 +278,8 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
   out.Str(ruby.face);
 }
 
-}  // namespace
-
-void TakeSnapshot(Engine& engine) {
-  SaveSnapshot& snapshot = engine.saves.snapshot;
-  // Empty statements before the next one change nothing, and the interpreter may run them
-  // in the same pass as that statement: the save point is that statement.
-  std::int32_t position = engine.script.cursor;
-  const ScriptBuffer& buffer = engine.script.buffer;
-  while (position < buffer.length &&
-         IsEmptyStatement(static_cast<unsigned char>(buffer.text[position])))
-    ++position;
-  snapshot.position = position;
-  snapshot.tailAppended = false;
-  const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
-  if (snapshot.stageCurrent && snapshot.stringsCurrent &&
-      snapshot.numberAt.size() == static_cast<std::size_t>(border)) {
-    UpdateNumbersAndCalls(engine, snapshot);
-    snapshot.length = snapshot.fieldsEnd;
-    return;
-  }
+// Every field written again, or every field behind the text window and the stage.
+[[gnu::noinline]] void WriteSnapshotFields(Engine& engine, SaveSnapshot& snapshot) {
   // A loop at a page start takes a snapshot every statement: the thousand sprite records
   // and the screen copy are written again only when something may have changed them.
   const bool stageKept = snapshot.stageCurrent;
@@ -306,6 +295,9 @@ void TakeSnapshot(Engine& engine) {
   WriteFiltersAndSound(engine, out);
   WriteOverlaysAndRest(engine, out);
   snapshot.length = snapshot.fieldsEnd = out.Written();
+  snapshot.rest.assign(snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt),
+                       snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.fieldsEnd));
+  snapshot.restPending = false;
   snapshot.stringsCurrent = true;
   // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
   if (stageKept) return;
@@ -313,9 +305,37 @@ void TakeSnapshot(Engine& engine) {
   if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
 }
 
+}  // namespace
+
+void TakeSnapshot(Engine& engine) {
+  SaveSnapshot& snapshot = engine.saves.snapshot;
+  // Empty statements before the next one change nothing, and the interpreter may run them
+  // in the same pass as that statement: the save point is that statement.
+  std::int32_t position = engine.script.cursor;
+  const ScriptBuffer& buffer = engine.script.buffer;
+  while (position < buffer.length &&
+         IsEmptyStatement(static_cast<unsigned char>(buffer.text[position])))
+    ++position;
+  snapshot.position = position;
+  snapshot.tailAppended = false;
+  const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+  if (snapshot.stageCurrent && snapshot.stringsCurrent &&
+      snapshot.numberAt.size() == static_cast<std::size_t>(border)) [[likely]] {
+    UpdateNumbersAndCalls(engine, snapshot);
+    snapshot.length = snapshot.fieldsEnd;
+    return;
+  }
+  WriteSnapshotFields(engine, snapshot);
+}
+
 void AppendSnapshotTail(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
   if (snapshot.tailAppended) return;
+  if (snapshot.restPending) {
+    std::copy(snapshot.rest.begin(), snapshot.rest.end(),
+              snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt));
+    snapshot.restPending = false;
+  }
   const PageLog& log = engine.log;
   const std::size_t pages = log.pages.size();
   SnapshotWriter out(snapshot, snapshot.length, 4 * 3);

@@ -19,6 +19,7 @@ inline constexpr std::int64_t kMaxTotalArrayElements = kMaxArrayElements * 4;
 // For the snapshot of the save point: numeric variable n changed.
 inline void MarkNumberWritten(Variables& vars, int n) {
   vars.numbersWritten[static_cast<unsigned>(n) / 64] |= std::uint64_t{1} << (n % 64);
+  vars.anyNumberWritten = true;
 }
 
 // Clamps every bounded numeric variable to its bounds.
