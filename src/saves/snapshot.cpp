@@ -154,7 +154,7 @@ void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapsho
     out.Str(vars.str[i]);
   }
   vars.numbersWritten.fill(0);
-  vars.anyNumberWritten = false;
+  vars.wordsWritten = 0;
   const CallStack& calls = engine.calls;
   snapshot.callsAt = out.Written();
   out.Int(calls.count);
@@ -174,14 +174,15 @@ void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   const std::size_t border = snapshot.numberAt.size();
   Variables& vars = engine.vars;
   std::array<std::uint64_t, kVariableCount / 64>& written = vars.numbersWritten;
-  for (std::size_t w = 0; vars.anyNumberWritten && w * 64 < border; ++w) {
+  for (std::uint64_t words = vars.wordsWritten; words != 0; words &= words - 1) {
+    const auto w = static_cast<std::size_t>(std::countr_zero(words));
     for (std::uint64_t bits = written[w]; bits != 0; bits &= bits - 1) {
       const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
       if (n < border) PutInt(snapshot.bytes.data() + snapshot.numberAt[n], vars.num[n]);
     }
     written[w] = 0;
   }
-  vars.anyNumberWritten = false;
+  vars.wordsWritten = 0;
   const CallStack& calls = engine.calls;
   const auto depth = static_cast<std::size_t>(calls.count);
   if (depth == snapshot.calls.size()) {

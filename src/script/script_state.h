@@ -149,7 +149,7 @@ struct Variables {
   // A bit per number the assignment, loop and string commands wrote since the save point's
   // snapshot last looked (MarkNumberWritten); the snapshot writes those again and clears them.
   std::array<std::uint64_t, kVariableCount / 64> numbersWritten{};
-  bool anyNumberWritten = false;
+  std::uint64_t wordsWritten = 0;  // a bit per word of numbersWritten that is not zero
   std::array<std::string, kVariableCount> str;
   std::array<std::int32_t, kVariableCount> lower;
   std::array<std::int32_t, kVariableCount> upper;
