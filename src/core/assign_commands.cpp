@@ -22,7 +22,8 @@ std::int32_t Wrap(std::int64_t value) {
 
 // "%n," then the number: the variable to change and the operand.
 struct Operation {
-  std::int32_t& variable;
+  int n;
+  std::int32_t variable;  // its value before
   std::int32_t operand;
 };
 
@@ -30,11 +31,12 @@ Operation ReadOperation(Engine& engine, Msg wrongTarget) {
   const int n = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, wrongTarget);
   ExpectComma(engine);
   const std::int32_t operand = EvalNumber(engine);
-  return {engine.vars.num[n], operand};
+  return {n, engine.vars.num[n], operand};
 }
 
-void StoreNumber(Engine& engine, std::int32_t& variable, std::int32_t value) {
-  variable = value;
+void StoreNumber(Engine& engine, int n, std::int32_t value) {
+  engine.vars.num[n] = value;
+  MarkNumberWritten(engine.vars, n);
   ApplyLimits(engine.vars);
 }
 
@@ -44,7 +46,9 @@ void MovN(Engine& engine, int count) {
   for (int i = 0; i < count; ++i) {
     ExpectComma(engine);
     const std::int32_t value = EvalNumber(engine);
-    engine.vars.num[CheckVariableNumber(engine, first + i)] = value;
+    const int n = CheckVariableNumber(engine, first + i);
+    engine.vars.num[n] = value;
+    MarkNumberWritten(engine.vars, n);
   }
   ApplyLimits(engine.vars);
 }
@@ -66,7 +70,7 @@ void Trigonometry(Engine& engine, Msg wrongTarget, Function function) {
     result = std::numeric_limits<std::int32_t>::min();
   else
     result = static_cast<std::int32_t>(value);
-  StoreNumber(engine, op.variable, result);
+  StoreNumber(engine, op.n, result);
 }
 
 }  // namespace
@@ -80,6 +84,7 @@ void cmd_mov(Engine& engine) {
       const int n = ReadVariableNumber(engine);
       ExpectComma(engine);
       vars.num[n] = EvalNumber(engine);
+      MarkNumberWritten(vars, n);
       ApplyLimits(vars);
       return;
     }
@@ -132,6 +137,7 @@ void cmd_add(Engine& engine) {
       const int n = ReadVariableNumber(engine);
       ExpectComma(engine);
       vars.num[n] = Wrap(static_cast<std::int64_t>(vars.num[n]) + EvalNumber(engine));
+      MarkNumberWritten(vars, n);
       ApplyLimits(vars);
       return;
     }
@@ -148,42 +154,42 @@ void cmd_add(Engine& engine) {
 
 void cmd_sub(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadSubTarget);
-  StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) - op.operand));
+  StoreNumber(engine, op.n, Wrap(static_cast<std::int64_t>(op.variable) - op.operand));
 }
 
 void cmd_inc(Engine& engine) {
   const int n = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadIncTarget);
-  StoreNumber(engine, engine.vars.num[n], Wrap(static_cast<std::int64_t>(engine.vars.num[n]) + 1));
+  StoreNumber(engine, n, Wrap(static_cast<std::int64_t>(engine.vars.num[n]) + 1));
 }
 
 void cmd_dec(Engine& engine) {
   const int n = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadDecTarget);
-  StoreNumber(engine, engine.vars.num[n], Wrap(static_cast<std::int64_t>(engine.vars.num[n]) - 1));
+  StoreNumber(engine, n, Wrap(static_cast<std::int64_t>(engine.vars.num[n]) - 1));
 }
 
 void cmd_mul(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadMulTarget);
-  StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) * op.operand));
+  StoreNumber(engine, op.n, Wrap(static_cast<std::int64_t>(op.variable) * op.operand));
 }
 
 void cmd_div(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadDivTarget);
   if (op.operand == 0) ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kDivideByZero);
   // In 64 bits the one quotient that does not fit (the smallest value over −1) wraps.
-  StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) / op.operand));
+  StoreNumber(engine, op.n, Wrap(static_cast<std::int64_t>(op.variable) / op.operand));
 }
 
 void cmd_mod(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadModTarget);
   if (op.operand == 0) ReportScriptError(engine, Msg::kCaptionDivisionByZero, Msg::kModuloByZero);
-  StoreNumber(engine, op.variable, Wrap(static_cast<std::int64_t>(op.variable) % op.operand));
+  StoreNumber(engine, op.n, Wrap(static_cast<std::int64_t>(op.variable) % op.operand));
 }
 
 // An empty range (n ≤ 0) gives 0 rather than dividing by nothing.
 void cmd_rnd(Engine& engine) {
   Operation op = ReadOperation(engine, Msg::kBadRndTarget);
   const int r = NextRandom(engine);
-  StoreNumber(engine, op.variable, op.operand > 0 ? r % op.operand : 0);
+  StoreNumber(engine, op.n, op.operand > 0 ? r % op.operand : 0);
 }
 
 // An empty range (b < a) gives a.
@@ -195,7 +201,7 @@ void cmd_rnd2(Engine& engine) {
   const std::int64_t high = EvalNumber(engine);
   const int r = NextRandom(engine);
   const std::int64_t span = high - low + 1;
-  StoreNumber(engine, engine.vars.num[n], Wrap(span > 0 ? low + r % span : low));
+  StoreNumber(engine, n, Wrap(span > 0 ? low + r % span : low));
 }
 
 void cmd_sin(Engine& engine) {

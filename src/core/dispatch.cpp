@@ -73,8 +73,9 @@ class CommandMap {
 };
 
 // Commands that change nothing but variables, the call stack and the script position: the
-// save point's copy of the text window and the stage stays valid across them.
-bool KeepsStage(Command command) {
+// save point's copy of the text window and the stage stays valid across them, and its
+// strings and arrays too unless the statement writes one.
+SnapshotKeep SnapshotKeepOf(Command command, unsigned char target) {
   static const std::vector<Command> kept = [] {
     std::vector<Command> found;
     for (std::string_view name :
@@ -84,7 +85,13 @@ bool KeepsStage(Command command) {
       if (const Command command = FindCommand(name)) found.push_back(command);
     return found;
   }();
-  return std::find(kept.begin(), kept.end(), command) != kept.end();
+  static const Command mov = FindCommand("mov"), add = FindCommand("add"),
+                       itoa = FindCommand("itoa"), mid = FindCommand("mid");
+  if (std::find(kept.begin(), kept.end(), command) == kept.end()) return SnapshotKeep::kNothing;
+  // mov and add write a number only when the target is a "%" variable.
+  if (command == itoa || command == mid || ((command == mov || command == add) && target != '%'))
+    return SnapshotKeep::kStage;
+  return SnapshotKeep::kStageAndStrings;
 }
 
 void CompileStatement(Engine& engine, CachedCommand& slot) {
@@ -95,11 +102,14 @@ void CompileStatement(Engine& engine, CachedCommand& slot) {
 }
 
 inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
-  if (!slot.keepsStage) {
-    engine.saves.snapshot.stageCurrent = false;
-    slot.run(engine);
-    engine.saves.snapshot.stageCurrent = false;  // also what it changed after a snapshot
-    return;
+  if (slot.keeps != SnapshotKeep::kStageAndStrings) [[unlikely]] {
+    if (slot.keeps == SnapshotKeep::kNothing) {
+      engine.saves.snapshot.stageCurrent = false;
+      slot.run(engine);
+      engine.saves.snapshot.stageCurrent = false;  // also what it changed after a snapshot
+      return;
+    }
+    engine.saves.snapshot.stringsCurrent = false;
   }
   switch (slot.form) {
     case StatementForm::kRead: break;
@@ -138,9 +148,11 @@ inline void RunCachedCommand(Engine& engine, CachedCommand& slot) {
     slot.next = script.cursor;
     slot.run = builtin;
     slot.form = StatementForm::kRead;
-    const bool keepsStage = KeepsStage(builtin);
-    slot.keepsStage = keepsStage;
+    const SnapshotKeep keeps = SnapshotKeepOf(builtin, script.buffer.At(script.cursor));
+    slot.keeps = keeps;
+    const bool keepsStage = keeps != SnapshotKeep::kNothing;
     if (!keepsStage) engine.saves.snapshot.stageCurrent = false;
+    if (keeps == SnapshotKeep::kStage) engine.saves.snapshot.stringsCurrent = false;
     builtin(engine);
     if (!keepsStage) engine.saves.snapshot.stageCurrent = false;
     // The command may have run a script of its own, or made the entry stale.

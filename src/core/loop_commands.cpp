@@ -168,6 +168,7 @@ void cmd_for(Engine& engine) {
   if (SkipBlanks(engine) != '=') BadFor(engine);
   ++cursor;
   engine.vars.num[v] = EvalNumber(engine);
+  MarkNumberWritten(engine.vars, v);
   ApplyLimits(engine.vars);
   if (ReadName(engine) != "to") BadFor(engine);
   const std::int32_t limit = EvalNumber(engine);
@@ -198,6 +199,7 @@ void cmd_next(Engine& engine) {
   std::int32_t& value = engine.vars.num[v];
   value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                     static_cast<std::uint32_t>(step));
+  MarkNumberWritten(engine.vars, v);
   if (!engine.vars.bounded.empty()) ApplyLimits(engine.vars);
   if (LoopFinished(value, limit, step))
     PopLoopFrame(engine);

@@ -9,6 +9,7 @@
 #include "script/lead_byte.h"
 #include "script/readers.h"
 #include "script/targets.h"
+#include "script/variables.h"
 
 namespace korv {
 
@@ -30,12 +31,14 @@ void cmd_atoi(Engine& engine) {
   const int n = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadAtoiTarget);
   ExpectComma(engine);
   engine.vars.num[n] = DecimalValue(EvalString(engine));
+  MarkNumberWritten(engine.vars, n);
 }
 
 void cmd_len(Engine& engine) {
   const int n = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadLenTarget);
   ExpectComma(engine);
   engine.vars.num[n] = static_cast<std::int32_t>(EvalString(engine).size());
+  MarkNumberWritten(engine.vars, n);
 }
 
 // A byte slice; a negative start, like a start past the end, gives the empty string.
@@ -63,6 +66,7 @@ void cmd_cmp(Engine& engine) {
   const std::string second = EvalString(engine);
   const int order = first.compare(second);  // unsigned bytes, as memcmp orders them
   engine.vars.num[n] = order < 0 ? -1 : order > 0 ? 1 : 0;
+  MarkNumberWritten(engine.vars, n);
 }
 
 void cmd_split(Engine& engine) {

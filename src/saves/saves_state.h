@@ -26,6 +26,19 @@ struct SaveSnapshot {
   // interpreter clears `stageCurrent` for every other statement, each event pump and a reset.
   std::size_t stageEnd = 0;
   bool stageCurrent = false;
+  // Behind it the variables, the call stack and the fields after it (up to `fieldsEnd`).
+  // While the stage part is kept and no statement wrote a string or an array
+  // (`stringsCurrent`, cleared by dispatch), only the numbers marked written since
+  // (Variables::numbersWritten) and a changed call stack are written again; the fields
+  // behind the stack move with its depth.
+  bool stringsCurrent = false;
+  std::vector<std::size_t> numberAt;  // where each numeric variable is in `bytes`
+  std::vector<std::int32_t> calls;    // the call stack as written
+  std::size_t callsAt = 0, restAt = 0, fieldsEnd = 0;
+  // The fields behind the stack as last written; while `restPending` the bytes at `restAt`
+  // are not them yet (the stack's depth moved them; AppendSnapshotTail copies them in).
+  std::vector<std::uint8_t> rest;
+  bool restPending = false;
   // The copied screen when the background is "*bgcpy", for the slot's ".ss" picture.
   bool hasCopiedScreen = false;
   Surface copiedScreen;

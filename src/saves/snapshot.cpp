@@ -3,6 +3,7 @@
 #include "saves/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -142,16 +143,67 @@ void WriteStage(const Engine& engine, SnapshotWriter& out) {
   }
 }
 
-void WriteScriptState(const Engine& engine, SnapshotWriter& out) {
-  const Variables& vars = engine.vars;
+// Also where each number and the call stack went, for the next snapshot to write over.
+void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapshot) {
+  Variables& vars = engine.vars;
   const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+  snapshot.numberAt.resize(static_cast<std::size_t>(border));
   for (int i = 0; i < border; ++i) {
+    snapshot.numberAt[static_cast<std::size_t>(i)] = out.Written();
     out.Int(vars.num[i]);
     out.Str(vars.str[i]);
   }
+  vars.numbersWritten.fill(0);
+  vars.wordsWritten = 0;
   const CallStack& calls = engine.calls;
+  snapshot.callsAt = out.Written();
   out.Int(calls.count);
   for (int i = 0; i < calls.count; ++i) out.Int(calls.slots[i]);
+  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+}
+
+void PutInt(std::uint8_t* p, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16),
+  p[3] = std::uint8_t(v >> 24);
+}
+
+// Only numbers and the call stack changed since the last snapshot: the numbers written since
+// then are written over their old bytes, and a call stack of another depth moves what follows it.
+void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
+  const std::size_t border = snapshot.numberAt.size();
+  Variables& vars = engine.vars;
+  std::array<std::uint64_t, kVariableCount / 64>& written = vars.numbersWritten;
+  for (std::uint64_t words = vars.wordsWritten; words != 0; words &= words - 1) {
+    const auto w = static_cast<std::size_t>(std::countr_zero(words));
+    for (std::uint64_t bits = written[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t n = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (n < border) PutInt(snapshot.bytes.data() + snapshot.numberAt[n], vars.num[n]);
+    }
+    written[w] = 0;
+  }
+  vars.wordsWritten = 0;
+  const CallStack& calls = engine.calls;
+  const auto depth = static_cast<std::size_t>(calls.count);
+  if (depth == snapshot.calls.size()) {
+    // The top of the stack is where a statement changes it.
+    std::size_t k = depth;
+    while (k > 0 && calls.slots[k - 1] == snapshot.calls[k - 1]) --k;
+    if (k == 0) return;
+  }
+  const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
+  const std::size_t restLength = snapshot.rest.size();
+  if (restAt + restLength > snapshot.bytes.size())
+    snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
+  std::uint8_t* bytes = snapshot.bytes.data();
+  // The fields behind the stack are copied in before the bytes are read (AppendSnapshotTail).
+  if (restAt != snapshot.restAt) snapshot.restPending = true;
+  PutInt(bytes + snapshot.callsAt, calls.count);
+  for (std::size_t k = 0; k < depth; ++k)
+    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
+  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+  snapshot.restAt = restAt;
+  snapshot.fieldsEnd = restAt + restLength;
 }
 
 void WriteFiltersAndSound(const Engine& engine, SnapshotWriter& out) {
@@ -227,6 +279,33 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
   out.Str(ruby.face);
 }
 
+// Every field written again, or every field behind the text window and the stage.
+[[gnu::noinline]] void WriteSnapshotFields(Engine& engine, SaveSnapshot& snapshot) {
+  // A loop at a page start takes a snapshot every statement: the thousand sprite records
+  // and the screen copy are written again only when something may have changed them.
+  const bool stageKept = snapshot.stageCurrent;
+  SnapshotWriter out(snapshot, stageKept ? snapshot.stageEnd : 0, IntegerBytes(engine));
+  if (!stageKept) {
+    WriteTextWindow(engine, out);
+    WriteStage(engine, out);
+    snapshot.stageEnd = out.Written();
+    snapshot.stageCurrent = true;
+  }
+  WriteScriptState(engine, out, snapshot);
+  snapshot.restAt = out.Written();
+  WriteFiltersAndSound(engine, out);
+  WriteOverlaysAndRest(engine, out);
+  snapshot.length = snapshot.fieldsEnd = out.Written();
+  snapshot.rest.assign(snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt),
+                       snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.fieldsEnd));
+  snapshot.restPending = false;
+  snapshot.stringsCurrent = true;
+  // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
+  if (stageKept) return;
+  snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
+  if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
+}
+
 }  // namespace
 
 void TakeSnapshot(Engine& engine) {
@@ -240,29 +319,24 @@ void TakeSnapshot(Engine& engine) {
     ++position;
   snapshot.position = position;
   snapshot.tailAppended = false;
-  // A loop at a page start takes a snapshot every statement: the thousand sprite records
-  // and the screen copy are written again only when something may have changed them.
-  const bool stageKept = snapshot.stageCurrent;
-  SnapshotWriter out(snapshot, stageKept ? snapshot.stageEnd : 0, IntegerBytes(engine));
-  if (!stageKept) {
-    WriteTextWindow(engine, out);
-    WriteStage(engine, out);
-    snapshot.stageEnd = out.Written();
-    snapshot.stageCurrent = true;
+  const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
+  if (snapshot.stageCurrent && snapshot.stringsCurrent &&
+      snapshot.numberAt.size() == static_cast<std::size_t>(border)) [[likely]] {
+    UpdateNumbersAndCalls(engine, snapshot);
+    snapshot.length = snapshot.fieldsEnd;
+    return;
   }
-  WriteScriptState(engine, out);
-  WriteFiltersAndSound(engine, out);
-  WriteOverlaysAndRest(engine, out);
-  snapshot.length = out.Written();
-  // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
-  if (stageKept) return;
-  snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
-  if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
+  WriteSnapshotFields(engine, snapshot);
 }
 
 void AppendSnapshotTail(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
   if (snapshot.tailAppended) return;
+  if (snapshot.restPending) {
+    std::copy(snapshot.rest.begin(), snapshot.rest.end(),
+              snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt));
+    snapshot.restPending = false;
+  }
   const PageLog& log = engine.log;
   const std::size_t pages = log.pages.size();
   SnapshotWriter out(snapshot, snapshot.length, 4 * 3);

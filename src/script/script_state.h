@@ -51,6 +51,11 @@ struct CompiledCondition {
 // What a statement's arguments resolved to, for the commands that have a compiled form.
 enum class StatementForm : std::uint8_t { kRead, kGoto, kGosub, kIf };
 
+// What of the last save point's snapshot stays valid across a statement: nothing; the text
+// window and the stage; or those and every string and array variable (numbers and the call
+// stack are compared with the snapshot's copy).
+enum class SnapshotKeep : std::uint8_t { kNothing, kStage, kStageAndStrings };
+
 // The command found at a statement's offset, so a loop does not read and look up the same
 // name on every pass, and for some commands their arguments read once. Only built-in
 // commands are kept; defsub, an alias and a new script make every entry stale (the key
@@ -61,7 +66,7 @@ struct CachedCommand {
   std::int32_t next = 0;  // behind the name and the blanks after it
   void (*run)(Engine&) = nullptr;
   StatementForm form = StatementForm::kRead;
-  bool keepsStage = false;    // the command changes only variables, calls and the position
+  SnapshotKeep keeps = SnapshotKeep::kNothing;
   std::int32_t target = 0;    // goto, gosub: the label's offset; if: where the body starts
   std::int32_t returnTo = 0;  // gosub: behind the label
   std::uint8_t conditionCount = 0;
@@ -149,6 +154,10 @@ struct NameLog {
 
 struct Variables {
   std::array<std::int32_t, kVariableCount> num{};
+  // A bit per number the assignment, loop and string commands wrote since the save point's
+  // snapshot last looked (MarkNumberWritten); the snapshot writes those again and clears them.
+  std::array<std::uint64_t, kVariableCount / 64> numbersWritten{};
+  std::uint64_t wordsWritten = 0;  // a bit per word of numbersWritten that is not zero
   std::array<std::string, kVariableCount> str;
   std::array<std::int32_t, kVariableCount> lower;
   std::array<std::int32_t, kVariableCount> upper;

@@ -7,8 +7,10 @@ namespace korv {
 void ApplyLimits(Variables& vars) {
   for (int i : vars.bounded) {
     std::int32_t& value = vars.num[i];
+    const std::int32_t before = value;
     if (value > vars.upper[i]) value = vars.upper[i];
     if (value < vars.lower[i]) value = vars.lower[i];
+    if (value != before) MarkNumberWritten(vars, i);
   }
 }
 

@@ -213,6 +213,90 @@ TEST(SaveGame, ALoopAtAPageStartSavesTheStageItsCommandsChanged) {
   EXPECT_EQ(parse.record->num[1], 20000);
 }
 
+// At a page start every statement is a save point; while only variables and calls change,
+// the snapshot writes again just the numbers that differ and a changed call stack, and the
+// strings, arrays and everything behind the stack when a statement may have written them.
+// Each row changes one part right before the save (the array makes the fields behind the
+// call stack worth checking when the stack moves them).
+struct KeptSnapshotCase {
+  const char* name;
+  const char* start;
+  void (*check)(const SlotRecord& r);
+};
+
+const KeptSnapshotCase kKeptSnapshotCases[] = {
+    {"Mov", "mov %1,5\nmov %1,6\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 6); }},
+    {"Add", "mov %1,5\nadd %1,2\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 7); }},
+    {"Sub", "mov %1,5\nsub %1,2\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 3); }},
+    {"Inc", "mov %1,5\ninc %1\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 6); }},
+    {"Dec", "mov %1,5\ndec %1\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 4); }},
+    {"Mul", "mov %1,5\nmul %1,3\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 15); }},
+    {"Div", "mov %1,5\ndiv %1,2\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 2); }},
+    {"Mod", "mov %1,5\nmod %1,3\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 2); }},
+    {"Cmp", "mov %1,5\ncmp %1,\"a\",\"b\"\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[1], -1); }},
+    {"Atoi", "mov %1,5\natoi %1,\"42\"\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 42); }},
+    {"Len", "mov %1,5\nlen %1,\"abc\"\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 3); }},
+    {"Rnd", "mov %1,5\nrnd %1,1\nsavegame 1", [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 0); }},
+    {"Rnd2", "mov %1,5\nrnd2 %1,9,9\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 9); }},
+    {"For", "mov %1,5\nfor %1 = 8 to 9\nsavegame 1\nbreak *out\n*out",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[1], 8); }},
+    {"Limit", "mov %9,5\nadd %9,100\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[9], 10); }},
+    {"LastNumber", "mov %199,5\ninc %199\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.num[199], 6); }},
+    {"StringByMov", "mov $1,\"a\"\nmov $1,\"b\"\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.str[1], "b"); }},
+    {"StringByAdd", "mov $1,\"a\"\nadd $1,\"b\"\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.str[1], "ab"); }},
+    {"StringByItoa", "mov $1,\"a\"\nitoa $1,12\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.str[1], "12"); }},
+    {"StringByMid", "mov $2,\"abcdef\"\nmid $1,$2,1,2\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.str[1], "bc"); }},
+    {"ArrayElement", "mov %1,1\nmov ?0[1],8\nsavegame 1",
+     [](const SlotRecord& r) { EXPECT_EQ(r.arrayElements[1], 8); }},
+    {"DeeperCallStack", "mov %1,1\ngosub *deeper\nend\n*deeper\nmov %2,3\nsavegame 1\nreturn",
+     [](const SlotRecord& r) {
+       EXPECT_EQ(r.calls.size(), 1u);
+       EXPECT_EQ(r.num[2], 3);
+       EXPECT_EQ(r.arrayElements[1], 7);
+     }},
+    {"ShallowerCallStack", "gosub *back\nsavegame 1\nend\n*back\nmov %2,3\nreturn",
+     [](const SlotRecord& r) {
+       EXPECT_TRUE(r.calls.empty());
+       EXPECT_EQ(r.arrayElements[1], 7);
+     }},
+    {"ForLoop", "for %4 = 1 to 3\nnext\nsavegame 1",
+     [](const SlotRecord& r) {
+       EXPECT_EQ(r.num[4], 4);
+       EXPECT_TRUE(r.calls.empty());
+     }},
+};
+
+class KeptSnapshotTest : public testing::TestWithParam<KeptSnapshotCase> {};
+
+TEST_P(KeptSnapshotTest, TheSaveHoldsWhatTheLastStatementChanged) {
+  GameFolder folder;
+  folder.WriteText("0.txt",
+                   std::string("*define\ndim ?0[1]\nintlimit 9,0,10\ngame\n*start\nmov ?0[1],7\n") +
+                       GetParam().start + "\nend\n");
+  const GameResult run = RunGameIn(folder);
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  const std::string bytes = ReadBytes(folder.path() / "save1.dat");
+  SlotShape shape;
+  shape.arraySizes = {2};
+  const SlotParse parse = ParseSlotFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), shape);
+  ASSERT_TRUE(parse.record) << parse.damage.field << " " << parse.damage.what;
+  GetParam().check(*parse.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, KeptSnapshotTest, testing::ValuesIn(kKeptSnapshotCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SaveGame, ErrorsaveWritesSlot999OnlyAfterTheFirstSnapshot) {
   GameFolder late;
   late.WriteText("0.txt", "*define\nerrorsave\ngame\n*start\nmov %1,4\n一页@\nundefinedcommand\n");
