@@ -190,6 +190,9 @@ void ReloadChangedScript(Engine& engine) {
   for (const FileWatch::Difference& difference : differences)
     if (difference.now.state == FileWatch::State::kFile)
       Tell(engine, "reload", FileName(difference.path));
+  // A whole snapshot at the new place: nothing of the old one is kept.
+  engine.saves.snapshot.stageCurrent = false;
+  engine.saves.snapshot.stringsCurrent = false;
   if (engine.persist.savePointOn) TakeSnapshot(engine);
 }
 
