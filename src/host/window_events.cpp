@@ -5,6 +5,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "menus/dialogs.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
 #include "script/messages.h"
@@ -119,6 +120,10 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kEnd:
       engine.platform.window.PostEvent(WindowEvent{.type = EventType::kClose});
       break;
+    case menu::kCdDrive: ShowCdDriveDialog(engine); break;
+    case menu::kVolume: ShowVolumeDialog(engine); break;
+    case menu::kTextSpeed: ShowTextSpeedDialog(engine); break;
+    case menu::kAutoSpeed: ShowAutoSpeedDialog(engine); break;
     default: break;
   }
 }

@@ -1,9 +1,11 @@
-// The menus' commands: the right-click modes and menu, systemcall, and the menu window's look.
+// The menus' commands: the right-click modes and menu, systemcall, the menu window's look,
+// and the input dialogs and the edit field.
 #include <string>
 #include <string_view>
 
 #include "core/engine.h"
 #include "menus/menus.h"
+#include "menus/menus_commands.h"
 #include "script/error.h"
 #include "script/messages.h"
 #include "script/readers.h"
@@ -109,10 +111,14 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
+    {"input", cmd_input},
+    {"inputnum", cmd_inputnum},
+    {"inputstr", cmd_inputstr},
     {"menusetwindow", cmd_menusetwindow},
     {"rmenu", cmd_rmenu},
     {"roff", cmd_roff},
     {"systemcall", cmd_systemcall},
+    {"textfield", cmd_textfield},
 };
 
 }  // namespace

@@ -72,6 +72,17 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
+  std::optional<std::string> AskText(const TextRequest& request) override;  // gtk_input_dialogs.cpp
+  std::vector<int> AskSliders(const SliderRequest& request,
+                              const std::function<void(int, int)>& moved) override;
+  int AskFromList(const ListRequest& request) override;
+  std::vector<std::string> CdDevices() override;
+  void OpenTextField(const TextFieldRequest& request) override;  // gtk_text_field.cpp
+  FieldKey TakeTextFieldKey() override;
+  std::string TextFieldText() override;
+  void SetTextFieldText(std::string_view cp936Text) override;
+  void FocusTextField() override;
+  void CloseTextField() override;
 
   // Transcript
   void Record(std::string_view kind, std::string_view cp936Details) override;

@@ -78,6 +78,19 @@ class HeadlessBackend final : public Window,
   MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
+  // Answered by the next "answer" line; "cancel" or the Escape key closes them.
+  std::optional<std::string> AskText(const TextRequest& request) override;
+  std::vector<int> AskSliders(const SliderRequest& request,
+                              const std::function<void(int, int)>& moved) override;
+  int AskFromList(const ListRequest& request) override;
+  std::vector<std::string> CdDevices() override { return {}; }  // none, on every machine
+  // "answer" lines fill the field; Tab, Return and Escape key lines go to it.
+  void OpenTextField(const TextFieldRequest& request) override;
+  FieldKey TakeTextFieldKey() override;
+  std::string TextFieldText() override { return fieldText_; }
+  void SetTextFieldText(std::string_view cp936Text) override { fieldText_ = cp936Text; }
+  void FocusTextField() override {}
+  void CloseTextField() override { fieldOpen_ = false; }
 
   // Transcript
   void Record(std::string_view kind, std::string_view cp936Details) override;
@@ -112,6 +125,10 @@ class HeadlessBackend final : public Window,
   void UpdateKeyState(const WindowEvent& event);
   void Deliver(const WindowEvent& event);
   void WriteFrame();
+  // The next line that answers a dialog: its text, or nothing for a cancel.
+  std::optional<std::string> NextAnswer();
+  // A key line typed into the open edit field; false when the field does not take it.
+  bool TypeIntoField(const InputLine& line);
 
   HeadlessOptions options_;
   GameFiles files_;
@@ -138,6 +155,10 @@ class HeadlessBackend final : public Window,
   std::vector<std::uint8_t> held_;  // the window's picture, same layout as the frame
   int heldWidth_ = 0, heldHeight_ = 0, heldStride_ = 0;
   int framesWritten_ = 0;
+
+  bool fieldOpen_ = false;
+  std::string fieldText_;
+  std::deque<FieldKey> fieldKeys_;
 };
 
 }  // namespace korv

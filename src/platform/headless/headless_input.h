@@ -19,7 +19,9 @@ struct InputLine {
     kSleep,
     kChoose,
     kButton,
-    kMenu
+    kMenu,
+    kAnswer,  // answers a dialog or fills the edit field
+    kCancel   // closes a dialog
   };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
@@ -27,6 +29,7 @@ struct InputLine {
   int keyCode = 0;    // key, keydown, keyup
   int character = 0;  // what the key types, 0 when it types nothing
   int value = 0;      // wheel notches, sleep milliseconds, choice number, button id, menu id
+  std::string text;   // answer: the rest of the line after "answer ", as written (UTF-8)
 };
 
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
