@@ -111,14 +111,10 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
-    {"input", cmd_input},
-    {"inputnum", cmd_inputnum},
-    {"inputstr", cmd_inputstr},
-    {"menusetwindow", cmd_menusetwindow},
-    {"rmenu", cmd_rmenu},
-    {"roff", cmd_roff},
-    {"systemcall", cmd_systemcall},
-    {"textfield", cmd_textfield},
+    {"input", cmd_input},           {"inputnum", cmd_inputnum},
+    {"inputstr", cmd_inputstr},     {"menusetwindow", cmd_menusetwindow},
+    {"rmenu", cmd_rmenu},           {"roff", cmd_roff},
+    {"systemcall", cmd_systemcall}, {"textfield", cmd_textfield},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The dialogs of the menu: text speed, automatic speed, volumes, the CD drive, the debug
 // form of VERSION; and the save/load dialog of systemcall.
+#include "menus/dialogs.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "audio/channels.h"
 #include "core/engine.h"
-#include "menus/dialogs.h"
 #include "script/messages.h"
 #include "script/variables.h"
 
@@ -77,9 +78,8 @@ void ShowTextSpeedDialog(Engine& engine) {
   const TextSettings& text = engine.text.settings;
   // The player's menu speed stands for the current one while the script leaves it to them.
   const int current = engine.text.speed >= 0 ? engine.text.speed : text.speeds[text.speedChoice];
-  const int chosen =
-      AskSpeed(engine, Msg::kCaptionTextSpeed, host.textSpeedMin, host.textSpeedMax, current,
-               [&](int speed) { SetTextSpeed(engine, speed); });
+  const int chosen = AskSpeed(engine, Msg::kCaptionTextSpeed, host.textSpeedMin, host.textSpeedMax,
+                              current, [&](int speed) { SetTextSpeed(engine, speed); });
   SetTextSpeed(engine, chosen);
 }
 

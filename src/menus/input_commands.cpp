@@ -49,8 +49,7 @@ void cmd_input(Engine& engine) { AskIntoString(engine, Msg::kBadInputTarget, tru
 void cmd_inputstr(Engine& engine) { AskIntoString(engine, Msg::kBadInputstrTarget, false); }
 
 void cmd_inputnum(Engine& engine) {
-  const int variable =
-      ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadInputnumTarget);
+  const int variable = ReadNumVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadInputnumTarget);
   ExpectComma(engine);
   InputRequest request;
   request.number = true;

@@ -38,8 +38,7 @@ const char* KeyName(Dialogs::FieldKey key) {
 }  // namespace
 
 void cmd_textfield(Engine& engine) {
-  const int variable =
-      ReadStrVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadTextfieldTarget);
+  const int variable = ReadStrVarTarget(engine, Msg::kCaptionSyntaxError, Msg::kBadTextfieldTarget);
   int values[7];
   for (int& value : values) {
     ExpectComma(engine);

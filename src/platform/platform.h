@@ -219,9 +219,9 @@ class Dialogs {
   // report what the player did: every check of it is the engine's, which asks again.
   struct TextRequest {
     std::string caption, prompt;
-    std::string text;       // what the field starts with
-    bool closable = true;   // false: closing is refused (recorded "refused: close")
-    bool sized = false;     // the four sizes below are given, in points
+    std::string text;      // what the field starts with
+    bool closable = true;  // false: closing is refused (recorded "refused: close")
+    bool sized = false;    // the four sizes below are given, in points
     int dialogWidth = 0, dialogHeight = 0, fieldWidth = 0, fieldHeight = 0;
   };
   // The text confirmed, or nothing when the dialog was closed (or the run is ending).

@@ -39,7 +39,7 @@ struct TextSettings {
   bool ctrlAltSkip = false;
   bool keepAutoModeMenu = false;  // mode_ext
   // Restored by each pass, not by the game-start reset: a player's speed choice survives it.
-  int speedChoice = 1;                                          // index into speeds
+  int speedChoice = 1;  // index into speeds
   // The text-speed dialog's last speed (ms per cell); −1 before it was used: the menu's.
   int dialogSpeed = -1;
   std::array<std::int32_t, 2> linkColours{0xFFFF00, 0x88FFFF};  // normal, highlighted

@@ -130,7 +130,8 @@ MessageBoxAnswer GtkBackend::MessageBox(std::string_view cp936Caption, std::stri
   // The first button is the default, as the desktop's own boxes have it.
   gint defaultResponse = GTK_RESPONSE_OK;
   if (kind == MessageBoxKind::kOkError) type = GTK_MESSAGE_ERROR;
-  if (kind == MessageBoxKind::kYesNo) type = GTK_MESSAGE_QUESTION, defaultResponse = GTK_RESPONSE_YES;
+  if (kind == MessageBoxKind::kYesNo)
+    type = GTK_MESSAGE_QUESTION, defaultResponse = GTK_RESPONSE_YES;
   if (kind == MessageBoxKind::kOkCancel) type = GTK_MESSAGE_QUESTION;
   // The same record as a headless run writes, line ends as "\n".
   std::string record;

@@ -28,9 +28,7 @@ int PointsToPixels(GtkWidget* widget, int points) {
   return static_cast<int>(std::lround(points * dpi / kPointsPerInch));
 }
 
-GtkWidget* Content(GtkWidget* dialog) {
-  return gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-}
+GtkWidget* Content(GtkWidget* dialog) { return gtk_dialog_get_content_area(GTK_DIALOG(dialog)); }
 
 GtkWidget* NewLabel(const std::string& cp936Text) {
   return gtk_label_new(Cp936ToUtf8(cp936Text).c_str());
@@ -166,9 +164,8 @@ int GtkBackend::AskFromList(const ListRequest& request) {
   gtk_widget_set_size_request(frame, 240, 140);
   gtk_container_add(GTK_CONTAINER(frame), list);
   gtk_box_pack_start(GTK_BOX(Content(dialog)), frame, TRUE, TRUE, 0);
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), Cp936ToUtf8(request.okLabel).c_str(),
-                         GTK_RESPONSE_OK, Cp936ToUtf8(request.closeLabel).c_str(),
-                         GTK_RESPONSE_CLOSE, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), Cp936ToUtf8(request.okLabel).c_str(), GTK_RESPONSE_OK,
+                         Cp936ToUtf8(request.closeLabel).c_str(), GTK_RESPONSE_CLOSE, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   int chosen = -1;
   if (RunEngineDialog(s, dialog) == GTK_RESPONSE_OK)

@@ -32,12 +32,12 @@ struct GtkBackend::State {
   std::set<int> keysDown;
   bool focused = false;
   double scrollAccumulated = 0;
-  std::map<int, guint> timers;    // timer id → GLib source id
-  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
-  GtkWidget* dialog = nullptr;    // the message box or dialog being answered, if any
+  std::map<int, guint> timers;     // timer id → GLib source id
+  guint quitSignals[2] = {0, 0};   // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;     // the message box or dialog being answered, if any
   GtkWidget* textField = nullptr;  // the edit field over the picture, if any
   std::deque<Dialogs::FieldKey> fieldKeys;
-  int playerWaits = 0;            // nested BeginPlayerWait calls not yet ended
+  int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;

@@ -159,7 +159,8 @@ void HeadlessBackend::StartSleeps() {
 // Lines wait for a player wait, one line per empty queue; a sleep holds back the line after
 // it until its time has passed, and that line then comes whatever the engine is doing.
 void HeadlessBackend::FeedInput() {
-  while (queue_.empty()) {
+  // A key for the edit field waits like an event.
+  while (queue_.empty() && fieldKeys_.empty()) {
     StartSleeps();
     bool forced = false;
     if (lineDueMs_) {
@@ -170,7 +171,8 @@ void HeadlessBackend::FeedInput() {
     if (nextLine_ >= input_.size() || (!forced && !InPlayerWait())) break;
     Expand(input_[nextLine_++]);
   }
-  if (InPlayerWait() && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
+  if (InPlayerWait() && queue_.empty() && fieldKeys_.empty() && nextLine_ >= input_.size() &&
+      !lineDueMs_)
     throw RunStop{RunStop::Reason::kInputExhausted};
 }
 
@@ -419,7 +421,8 @@ int HeadlessBackend::AskFromList(const ListRequest& request) {
     for (std::size_t i = 0; i < request.items.size() && chosen < 0; ++i)
       if (request.items[i] == *answer) chosen = static_cast<int>(i);
     int index = -1;
-    const auto [end, error] = std::from_chars(answer->data(), answer->data() + answer->size(), index);
+    const auto [end, error] =
+        std::from_chars(answer->data(), answer->data() + answer->size(), index);
     if (chosen < 0 && error == std::errc() && end == answer->data() + answer->size() &&
         index >= 0 && index < static_cast<int>(request.items.size()))
       chosen = index;
