@@ -1,4 +1,6 @@
 // The dialogs' checks and their wrong-variable faults, over the headless backend.
+#include "menus/dialogs.h"
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/dialogs.h"
 #include "platform/codepage.h"
 #include "support/game_run.h"
 
@@ -26,21 +27,16 @@ TEST_P(InputNumberTest, AcceptsAMinusAndOneToTenDigitsWithin32Bits) {
   EXPECT_EQ(ParseInputNumber(Utf8ToCp936(c.typed)), c.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, InputNumberTest,
-                         testing::Values(NumberCase{"", std::nullopt}, NumberCase{"-", std::nullopt},
-                                         NumberCase{"--1", std::nullopt},
-                                         NumberCase{"1-", std::nullopt},
-                                         NumberCase{"12345678901", std::nullopt},
-                                         NumberCase{"2147483648", std::nullopt},
-                                         NumberCase{"-2147483649", std::nullopt},
-                                         NumberCase{"abc", std::nullopt},
-                                         NumberCase{"１２", std::nullopt},
-                                         NumberCase{" 1", std::nullopt},
-                                         NumberCase{"+1", std::nullopt},
-                                         NumberCase{"0", 0}, NumberCase{"-0", 0},
-                                         NumberCase{"0012", 12},
-                                         NumberCase{"2147483647", 2147483647},
-                                         NumberCase{"-2147483648", INT32_MIN}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, InputNumberTest,
+    testing::Values(NumberCase{"", std::nullopt}, NumberCase{"-", std::nullopt},
+                    NumberCase{"--1", std::nullopt}, NumberCase{"1-", std::nullopt},
+                    NumberCase{"12345678901", std::nullopt}, NumberCase{"2147483648", std::nullopt},
+                    NumberCase{"-2147483649", std::nullopt}, NumberCase{"abc", std::nullopt},
+                    NumberCase{"１２", std::nullopt}, NumberCase{" 1", std::nullopt},
+                    NumberCase{"+1", std::nullopt}, NumberCase{"0", 0}, NumberCase{"-0", 0},
+                    NumberCase{"0012", 12}, NumberCase{"2147483647", 2147483647},
+                    NumberCase{"-2147483648", INT32_MIN}));
 
 TEST(InputText, FullWidthOnlyCountsCharactersByTheirLeadByte) {
   EXPECT_TRUE(AllFullWidth(Utf8ToCp936("山田")));
@@ -64,15 +60,14 @@ TEST_P(DialogCommandErrorTest, ReportsCaptionAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DialogCommandErrorTest,
-    testing::Values(
-        ScriptErrorCase{"InputNeedsString", "input %1,\"?\",\"\",10,0",
-                        "语法错误: input的第一自变量为文字变量。"},
-        ScriptErrorCase{"InputstrNeedsString", "inputstr %1,\"?\",10,0",
-                        "语法错误: inputstr的第一自变量为文字变量。"},
-        ScriptErrorCase{"InputnumNeedsNumber", "inputnum $1,\"?\"",
-                        "语法错误: inputnum的第一自变量为数字变量。"},
-        ScriptErrorCase{"TextfieldNeedsString", "textfield %1,0,0,10,10,8,16,0",
-                        "语法错误: textfield命令的第一自变量为文字变量。"}));
+    testing::Values(ScriptErrorCase{"InputNeedsString", "input %1,\"?\",\"\",10,0",
+                                    "语法错误: input的第一自变量为文字变量。"},
+                    ScriptErrorCase{"InputstrNeedsString", "inputstr %1,\"?\",10,0",
+                                    "语法错误: inputstr的第一自变量为文字变量。"},
+                    ScriptErrorCase{"InputnumNeedsNumber", "inputnum $1,\"?\"",
+                                    "语法错误: inputnum的第一自变量为数字变量。"},
+                    ScriptErrorCase{"TextfieldNeedsString", "textfield %1,0,0,10,10,8,16,0",
+                                    "语法错误: textfield命令的第一自变量为文字变量。"}));
 
 // A number dialog that the input leaves unanswered ends the run as every wait does.
 TEST(InputDialog, WithNoInputLeftTheRunEnds) {
@@ -86,8 +81,9 @@ TEST(TextSpeedDialog, ReversedRangeIsOrdered) {
   const GameResult result =
       RunScript("*define\nsettextspeed 50,5\ngame\n*start\n甲@\nend\n",
                 "menu TEXTSPEED\nanswer 70\nmenu TEXTSPEED\nanswer 1\nclick\n");
-  EXPECT_NE(result.transcript.find("answered: 50\nmenu: TEXTSPEED\ndialog: 文字显示设定\nanswered: 5\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.transcript.find("answered: 50\nmenu: TEXTSPEED\ndialog: 文字显示设定\nanswered: 5\n"),
+      std::string::npos)
       << result.transcript;
 }
 

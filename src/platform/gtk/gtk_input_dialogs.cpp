@@ -18,7 +18,9 @@ using State = GtkBackend::State;
 
 constexpr const char* kOkLabel = "确定";
 constexpr double kPointsPerInch = 72.0;
-constexpr int kPixelsPerDialogUnit = 2;  // about a quarter of an average character
+// GTK lays the sliders out tighter than dialog units would; one pixel a unit keeps a narrowed
+// dialog narrower than the full one.
+constexpr int kPixelsPerDialogUnit = 1;
 constexpr int kVerticalSliderHeight = 160;
 constexpr int kHorizontalSliderWidth = 280;
 

@@ -29,7 +29,8 @@ gboolean OnFieldKey(GtkWidget*, GdkEventKey* event, gpointer data) {
 void SetFieldFont(GtkWidget* entry, int pixels) {
   GtkCssProvider* css = gtk_css_provider_new();
   const std::string rule = "entry { font-size: " + std::to_string(std::max(pixels, 1)) +
-                           "px; padding: 0 2px; min-height: 0; }";
+                           "px; padding: 0 2px; min-height: 0; background: #ffffff; "
+                           "color: #000000; }";
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -94,6 +95,8 @@ void GtkBackend::FocusTextField() {
   if (!s.textField) return;
   if (s.window) gtk_window_present(GTK_WINDOW(s.window));
   gtk_widget_grab_focus(s.textField);
+  // The focus selects the whole text; the player types on after it instead.
+  gtk_editable_set_position(GTK_EDITABLE(s.textField), -1);
 }
 
 void GtkBackend::CloseTextField() {
