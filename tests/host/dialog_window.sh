@@ -2,7 +2,8 @@
 # The engine's dialogs in a real window on the X server it is started under (xvfb-run): the
 # input dialog of inputstr typed into and confirmed, then the volume dialog (posted by
 # menu_dwavvol) and the save dialog (systemcall savedlg) photographed and closed with Return;
-# each step ends when the game sets its caption. Then the close button and a Yes.
+# each step ends when the game sets its caption; then text typed into textfield's entry.
+# Then the close button and a Yes.
 #   dialog_window.sh KORV GAME_DIR OUT_DIR
 set -u
 korv="$1" game="$2" out="$3"
@@ -59,6 +60,14 @@ photograph save
 xdotool windowactivate --sync "$dialog" 2>/dev/null
 xdotool key Return
 await_caption 'save closed' || exit 0
+
+# textfield: the entry over the picture has the focus; Tab takes its text.
+sleep 0.5
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool type --delay 50 'ab'
+import -window root -depth 8 "$out/field.ppm"
+xdotool key Tab
+await_caption 'fieldab' || exit 0
 
 close_with_yes "$out"
 exit 0

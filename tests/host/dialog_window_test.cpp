@@ -1,6 +1,6 @@
 // The engine's dialogs on a real X server (Xvfb with a small window manager): a text typed
-// into inputstr's dialog reaches the variable, and the volume and save dialogs open over the
-// game window with their titles, photographed.
+// into inputstr's dialog reaches the variable, the volume and save dialogs open over the
+// game window with their titles, photographed, and textfield's entry lies over the picture.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +104,8 @@ TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
   std::ofstream(game / "0.txt", std::ios::binary) << korv::Utf8ToCp936(
       "*define\ngame\n*start\ninputstr $1,\"你的名字？\",20,0\ncaption $1\n"
       "menu_dwavvol\ncaption \"volume closed\"\nsystemcall savedlg\ncaption \"save closed\"\n"
+      "bg #336699,1\nmov $2,\"field\"\ntextfield $2,100,100,300,131,12,24,0\ngetret %3\n"
+      "caption $2\n"
       "*idle\nwait 50\ngoto *idle\n");
 
   const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "dialog_window.sh";
@@ -122,7 +124,14 @@ TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
   ExpectDialogShown(out, "save");
 
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
-  EXPECT_EQ(ReadFile(out / "stdout"), "$1=Taro\n");
+  // The entry lies over the picture where the script put it: white on the blue picture.
+  const Photo field = ReadPpm(out / "field.ppm");
+  ASSERT_EQ(field.width, kScreenWidth);
+  const int left = kScreenWidth / 2 - 320, top = kScreenHeight / 2 - 240;
+  EXPECT_EQ(field.At(left + 50, top + 50), 0x336699u);
+  EXPECT_EQ(field.At(left + 290, top + 125), 0xFFFFFFu);
+  EXPECT_EQ(field.At(left + 310, top + 115), 0x336699u);
+  EXPECT_EQ(ReadFile(out / "stdout"), "%3=1\n$1=Taro\n$2=fieldab\n");
 }
 
 }  // namespace
