@@ -1,5 +1,5 @@
-// The input dialog: the platform shows it and reports what was typed; the checks are made
-// here, so every platform refuses the same texts.
+// The input dialog: the platform shows it and hands over what was typed; the checks are
+// made here, so every platform refuses the same texts.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,13 +13,6 @@ namespace korv {
 namespace {
 
 constexpr int kMostDigits = 10;
-
-void RecordAnswer(Engine& engine, const std::optional<std::string>& answer) {
-  if (answer)
-    engine.platform.transcript.Record("answered", *answer);
-  else
-    engine.platform.transcript.Record("closed");
-}
 
 // The message a typed text is refused with, or nothing when it passes.
 std::optional<Msg> Refusal(const InputRequest& request, const std::string& text) {
@@ -70,18 +63,21 @@ std::optional<std::string> AskInput(Engine& engine, const InputRequest& request)
   shown.fieldWidth = request.fieldWidth;
   shown.fieldHeight = request.fieldHeight;
   shown.closable = request.closable || !request.defaultText.empty();
-  engine.platform.transcript.Record("dialog", shown.caption);
-  for (;;) {
-    std::optional<std::string> answer = engine.platform.dialogs.AskText(shown);
-    RecordAnswer(engine, answer);
-    // Closing gives the default; without one the platform refuses it and only the end of
-    // the run closes the dialog.
-    if (!answer) return request.closable ? std::nullopt : std::optional(request.defaultText);
-    const std::optional<Msg> refusal = Refusal(request, *answer);
-    if (!refusal) return answer;
-    engine.platform.dialogs.MessageBox(Text(caption), Text(*refusal), MessageBoxKind::kOk);
-    shown.text = *answer;
-  }
+  Platform& platform = engine.platform;
+  platform.transcript.Record("dialog", shown.caption);
+  const auto accept = [&](const std::string& text) {
+    platform.transcript.Record("answered", text);
+    const std::optional<Msg> refusal = Refusal(request, text);
+    if (!refusal) return true;
+    platform.dialogs.MessageBox(Text(caption), Text(*refusal), MessageBoxKind::kOk);
+    return false;
+  };
+  std::optional<std::string> answer = platform.dialogs.AskText(shown, accept);
+  if (answer) return answer;
+  platform.transcript.Record("closed");
+  // Closing gives the default; without one the platform refuses it and only the end of the
+  // run closes the dialog.
+  return request.closable ? std::nullopt : std::optional(request.defaultText);
 }
 
 }  // namespace korv

@@ -216,7 +216,7 @@ class Dialogs {
   virtual void ShowScriptError(const ScriptErrorReport& report) = 0;
 
   // The engine's own dialogs, modal over the game window; texts are code page 936. They only
-  // report what the player did: every check of it is the engine's, which asks again.
+  // report what the player did: every check of it is the engine's.
   struct TextRequest {
     std::string caption, prompt;
     std::string text;      // what the field starts with
@@ -224,8 +224,11 @@ class Dialogs {
     bool sized = false;    // the four sizes below are given, in points
     int dialogWidth = 0, dialogHeight = 0, fieldWidth = 0, fieldHeight = 0;
   };
-  // The text confirmed, or nothing when the dialog was closed (or the run is ending).
-  virtual std::optional<std::string> AskText(const TextRequest& request) = 0;
+  // Each text the player confirms goes to accept; when it refuses one (it has told the player
+  // why) the dialog stays open. The text accepted, or nothing when the dialog was closed (or
+  // the run is ending).
+  virtual std::optional<std::string> AskText(
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) = 0;
   struct Slider {
     std::string label;
     int minimum = 0, maximum = 100, value = 0;

@@ -92,8 +92,8 @@ void ExpectDialogShown(const fs::path& out, const std::string& name) {
 }
 
 TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
-  for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import",
-                           "wmctrl", "xsetroot"})
+  for (const char* tool :
+       {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
   TempFolder work;

@@ -62,7 +62,10 @@ class NullDialogs : public Dialogs {
   }
   void ShowScriptError(const ScriptErrorReport& report) override { shownErrors.push_back(report); }
   // No player: every dialog is closed at once and the field gets no key.
-  std::optional<std::string> AskText(const TextRequest&) override { return std::nullopt; }
+  std::optional<std::string> AskText(const TextRequest&,
+                                     const std::function<bool(const std::string&)>&) override {
+    return std::nullopt;
+  }
   std::vector<int> AskSliders(const SliderRequest& request,
                               const std::function<void(int, int)>&) override {
     std::vector<int> values;

@@ -72,7 +72,8 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
-  std::optional<std::string> AskText(const TextRequest& request) override;  // gtk_input_dialogs.cpp
+  std::optional<std::string> AskText(  // gtk_input_dialogs.cpp
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) override;
   std::vector<int> AskSliders(const SliderRequest& request,
                               const std::function<void(int, int)>& moved) override;
   int AskFromList(const ListRequest& request) override;

@@ -41,6 +41,10 @@ void OnEngineDialogResponse(GtkDialog*, gint response, gpointer data) {
   *static_cast<gint*>(data) = response;
 }
 
+// The close button and Escape answer the dialog (with the delete response) but leave it to
+// the caller, which may keep it open.
+gboolean KeepOnDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
 gint RunMessageDialog(GtkBackend::State& state, GtkMessageType type, MessageBoxKind kind,
                       gint defaultResponse, const std::string& caption, const std::string& text) {
   GtkWindow* parent = DialogParent(state);
@@ -78,6 +82,7 @@ GtkWidget* NewEngineDialog(GtkBackend::State& state, const std::string& utf8Titl
                           parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);  // above a full-screen window too
   gtk_container_set_border_width(GTK_CONTAINER(dialog), 8);
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepOnDelete), nullptr);
   return dialog;
 }
 

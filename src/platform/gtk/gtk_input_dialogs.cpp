@@ -55,9 +55,25 @@ void OnSliderMoved(GtkRange* range, gpointer data) {
   link->moves->pending.emplace_back(link->index, value);
 }
 
+// Destroys the dialog however its function is left (an engine callback may end the run).
+class DialogOwner {
+ public:
+  explicit DialogOwner(GtkWidget* dialog) : dialog_(dialog) {}
+  ~DialogOwner() {
+    gtk_widget_destroy(dialog_);
+    DispatchPending();
+  }
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+
+ private:
+  GtkWidget* dialog_;
+};
+
 }  // namespace
 
-std::optional<std::string> GtkBackend::AskText(const TextRequest& request) {
+std::optional<std::string> GtkBackend::AskText(
+    const TextRequest& request, const std::function<bool(const std::string&)>& accept) {
   State& s = *state_;
   if (QuitPending(s)) return std::nullopt;
   GtkWidget* dialog = NewEngineDialog(s, Cp936ToUtf8(request.caption));
@@ -79,19 +95,20 @@ std::optional<std::string> GtkBackend::AskText(const TextRequest& request) {
     gtk_widget_set_size_request(entry, PointsToPixels(dialog, request.fieldWidth),
                                 PointsToPixels(dialog, request.fieldHeight));
   }
-  std::optional<std::string> answer;
+  const DialogOwner owner(dialog);
   for (;;) {
     const gint response = RunEngineDialog(s, dialog);
+    if (QuitPending(s)) return std::nullopt;
     if (response == GTK_RESPONSE_OK) {
-      answer = Utf8ToCp936(gtk_entry_get_text(GTK_ENTRY(entry)));
-      break;
+      // A refused text stays in the field, the dialog open behind the engine's message.
+      std::string text = Utf8ToCp936(gtk_entry_get_text(GTK_ENTRY(entry)));
+      if (accept(text)) return text;
+      gtk_widget_grab_focus(entry);
+      continue;
     }
-    if (request.closable || QuitPending(s)) break;
+    if (request.closable) return std::nullopt;
     Record("refused", "close");
   }
-  gtk_widget_destroy(dialog);
-  DispatchPending();
-  return answer;
 }
 
 std::vector<int> GtkBackend::AskSliders(const SliderRequest& request,
@@ -138,14 +155,13 @@ std::vector<int> GtkBackend::AskSliders(const SliderRequest& request,
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   if (request.widthUnits > 0)
     gtk_widget_set_size_request(dialog, request.widthUnits * kPixelsPerDialogUnit, -1);
+  const DialogOwner owner(dialog);
   RunEngineDialog(s, dialog, [&] {
     std::vector<std::pair<int, int>> now;
     now.swap(moves.pending);
     for (const auto& [index, value] : now) moved(index, value);
   });
   for (const auto& [index, value] : moves.pending) moved(index, value);
-  gtk_widget_destroy(dialog);
-  DispatchPending();
   return moves.values;
 }
 
@@ -169,13 +185,10 @@ int GtkBackend::AskFromList(const ListRequest& request) {
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), Cp936ToUtf8(request.okLabel).c_str(), GTK_RESPONSE_OK,
                          Cp936ToUtf8(request.closeLabel).c_str(), GTK_RESPONSE_CLOSE, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  int chosen = -1;
-  if (RunEngineDialog(s, dialog) == GTK_RESPONSE_OK)
-    if (GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list)))
-      chosen = gtk_list_box_row_get_index(row);
-  gtk_widget_destroy(dialog);
-  DispatchPending();
-  return chosen;
+  const DialogOwner owner(dialog);
+  if (RunEngineDialog(s, dialog) != GTK_RESPONSE_OK) return -1;
+  GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list));
+  return row ? gtk_list_box_row_get_index(row) : -1;
 }
 
 // The kernel names optical drives sr0, sr1, …

@@ -365,10 +365,15 @@ std::optional<std::string> HeadlessBackend::NextAnswer() {
   throw RunStop{RunStop::Reason::kInputExhausted};
 }
 
-std::optional<std::string> HeadlessBackend::AskText(const TextRequest& request) {
+std::optional<std::string> HeadlessBackend::AskText(
+    const TextRequest& request, const std::function<bool(const std::string&)>& accept) {
   BeginPlayerWait();
-  std::optional<std::string> answer = NextAnswer();
-  for (; !answer && !request.closable; answer = NextAnswer()) Record("refused", "close");
+  std::optional<std::string> answer;
+  for (;;) {
+    answer = NextAnswer();
+    if (answer ? accept(*answer) : request.closable) break;
+    if (!answer) Record("refused", "close");
+  }
   EndPlayerWait();
   return answer;
 }

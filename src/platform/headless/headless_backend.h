@@ -79,7 +79,8 @@ class HeadlessBackend final : public Window,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
   // Answered by the next "answer" line; "cancel" or the Escape key closes them.
-  std::optional<std::string> AskText(const TextRequest& request) override;
+  std::optional<std::string> AskText(
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) override;
   std::vector<int> AskSliders(const SliderRequest& request,
                               const std::function<void(int, int)>& moved) override;
   int AskFromList(const ListRequest& request) override;
