@@ -1,4 +1,5 @@
 // The dialogs' checks and their wrong-variable faults, over the headless backend.
+#include "audio/audio_fixture.h"
 #include "menus/dialogs.h"
 
 #include <cstdint>
@@ -84,6 +85,24 @@ TEST(TextSpeedDialog, ReversedRangeIsOrdered) {
   EXPECT_NE(
       result.transcript.find("answered: 50\nmenu: TEXTSPEED\ndialog: 文字显示设定\nanswered: 5\n"),
       std::string::npos)
+      << result.transcript;
+}
+
+// The CD drive dialog's "确定" starts the current track again (the tracks are the game's
+// files whatever the drive); closing it leaves the track playing.
+TEST(CdDriveDialog, ConfirmingRestartsTheTrack) {
+  GameFolder folder;
+  std::filesystem::create_directories(folder.path() / "cd");
+  folder.WriteBytes("cd/track01.wav", MakeLevelWav(0, 10));
+  folder.WriteBytes("cd/track02.wav", MakeLevelWav(1000, 5000));
+  folder.WriteText("0.txt", GameWithStart("play \"*2\"\n甲@"));
+  const GameResult result =
+      RunGameIn(folder, "menu CDDRIVE\nanswer 预设\nmenu CDDRIVE\ncancel\nclick\n");
+  EXPECT_NE(result.transcript.find("sound: cd *2 loop\ntext: 甲@\nwait: click\nmenu: CDDRIVE\n"
+                                   "dialog: 选择音乐光盘\nanswered: 预设\nsound-stop: cd\n"
+                                   "sound: cd *2 loop\nmenu: CDDRIVE\ndialog: 选择音乐光盘\n"
+                                   "closed\nend\n"),
+            std::string::npos)
       << result.transcript;
 }
 
