@@ -1,5 +1,4 @@
 // The dialogs' checks and their wrong-variable faults, over the headless backend.
-#include "audio/audio_fixture.h"
 #include "menus/dialogs.h"
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/audio_fixture.h"
 #include "platform/codepage.h"
 #include "support/game_run.h"
 
@@ -104,6 +104,20 @@ TEST(CdDriveDialog, ConfirmingRestartsTheTrack) {
                                    "closed\nend\n"),
             std::string::npos)
       << result.transcript;
+}
+
+// Closing the automatic-speed dialog sets how long automatic mode waits at a mark.
+TEST(AutoSpeedDialog, ClosingSetsTheWaitOfAutomaticMode) {
+  const std::string script =
+      "*define\nautomode\ngame\n*start\n甲@\nresettimer\n乙@\ngettimer %1\nend\n";
+  for (const int ms : {300, 4000}) {
+    const GameResult result =
+        RunScript(script, "menu AUTOSPEED\nanswer " + std::to_string(ms) + "\nmenu AUTO\n");
+    EXPECT_NE(result.transcript.find("answered: " + std::to_string(ms)), std::string::npos)
+        << result.transcript;
+    EXPECT_GE(result.num[1], ms) << result.transcript;
+    EXPECT_LT(result.num[1], ms + 200) << result.transcript;
+  }
 }
 
 }  // namespace
