@@ -28,6 +28,8 @@ std::string UsageText() {
          "  --frames DIR        headless: write the display frame as DIR/0001.png, ... each\n"
          "                      time the game starts waiting for the player\n"
          "  --max-time MS       headless: end after MS of virtual time (default 600000)\n"
+         "  --menu-fonts LIST   headless: the font menu offers these faces (comma-separated)\n"
+         "                      instead of none\n"
          "  --dump-vars         at the end, print the non-zero numeric variables as \"%N=V\"\n"
          "                      and the non-empty string variables as \"$N=TEXT\"\n"
          "  --lint              check the whole script without running it; print\n"
@@ -85,6 +87,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.framesDir = value();
     } else if (name == "--max-time") {
       line.maxTimeMs = ParseMilliseconds(value());
+    } else if (name == "--menu-fonts") {
+      line.menuFonts = value();
     } else {
       throw CommandLineError("unknown option \"" + argument + "\"");
     }

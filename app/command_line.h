@@ -18,6 +18,7 @@ struct CommandLine {
   std::optional<std::string> transcript;  // a file name, or "-" for stdout
   std::optional<std::filesystem::path> framesDir;
   std::optional<std::uint32_t> maxTimeMs;
+  std::optional<std::string> menuFonts;  // headless: the font menu's faces, comma-separated
   bool dumpVars = false;
   bool lint = false;  // check the script, run nothing
   bool help = false;

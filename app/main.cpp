@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -94,6 +95,11 @@ int RunHeadless(const CommandLine& line) {
     options.framesDir = std::filesystem::absolute(*line.framesDir, ec);
   }
   if (line.maxTimeMs) options.maxTimeMs = *line.maxTimeMs;
+  if (line.menuFonts) {
+    std::istringstream faces(*line.menuFonts);
+    for (std::string face; std::getline(faces, face, ',');)
+      if (!face.empty()) options.menuFaces.push_back(Utf8ToCp936(face));
+  }
   options.gameDir = EnterGameFolder(line.gameDir);
   std::unique_ptr<HeadlessBackend> backend;
   try {
@@ -119,8 +125,9 @@ int RunLint(const CommandLine& line) {
 }
 
 int RunDesktop(const CommandLine& line) {
-  if (line.inputFile || line.framesDir || line.maxTimeMs)
-    std::cerr << "korv: --input, --frames and --max-time are for --headless runs; ignored\n";
+  if (line.inputFile || line.framesDir || line.maxTimeMs || line.menuFonts)
+    std::cerr << "korv: --input, --frames, --max-time and --menu-fonts are for --headless runs; "
+                 "ignored\n";
   std::unique_ptr<std::ofstream> transcriptFile;
   std::ostream* transcript = OpenTranscript(line, transcriptFile);
   if (!GtkBackend::Available())

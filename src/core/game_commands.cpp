@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "core/engine.h"
 #include "core/startup.h"
+#include "menus/menu_bar.h"
 #include "plugin_api/layers.h"
 
 namespace korv {
@@ -20,9 +21,8 @@ void cmd_definereset(Engine& engine) {
 }
 
 void cmd_game(Engine& engine) {
-  // The menu bar, the default font and a custom menu join in here as the host and text
-  // subsystems arrive.
   engine.startup.gameStarted = true;
+  StartMenuBarAtGame(engine);
   InitializeLayers(engine);
 }
 

@@ -17,6 +17,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "host/host.h"
+#include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "persist/environment.h"
 #include "persist/global_data.h"
@@ -106,6 +107,7 @@ void RunPass(Engine& engine) {
   LoadLogs(engine);
   LoadLookbackButtons(engine);
   LoadEnvironment(engine);
+  MarkCurrentFontItem(engine);
 
   Window& window = engine.platform.window;
   window.Show();

@@ -6,6 +6,7 @@
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "menus/dialogs.h"
+#include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
 #include "script/messages.h"
@@ -84,7 +85,7 @@ bool HasMenuInFullScreen(const Engine& engine) {
 }
 
 void RunMenuCommand(Engine& engine, int id) {
-  // The menu's other commands arrive with the menus.
+  UpdateMenuBarForCommand(engine, id);
   switch (id) {
     case menu::kSkip: RequestSkipMode(engine); break;
     case menu::kAuto: RequestAutoMode(engine); break;
@@ -96,7 +97,6 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kKidokuOff: engine.waits.readOnlySkip = id == menu::kKidokuOn; break;
     case menu::kReset: AskToReset(engine); break;
     case menu::kVersion: ShowVersion(engine); break;
-    case menu::kDefaultFont: engine.text.fontSetting = engine.text.settings.defaultFont; break;
     case menu::kTextSlow:
     case menu::kTextMiddle:
     case menu::kTextFast: engine.text.settings.speedChoice = id - menu::kTextSlow; break;

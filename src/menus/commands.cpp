@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "menus/menus_commands.h"
 #include "script/error.h"
@@ -111,10 +112,18 @@ void cmd_menusetwindow(Engine& engine) {
 }
 
 constexpr CommandEntry kTable[] = {
-    {"input", cmd_input},           {"inputnum", cmd_inputnum},
-    {"inputstr", cmd_inputstr},     {"menusetwindow", cmd_menusetwindow},
-    {"rmenu", cmd_rmenu},           {"roff", cmd_roff},
-    {"systemcall", cmd_systemcall}, {"textfield", cmd_textfield},
+    {"deletemenu", cmd_deletemenu},
+    {"input", cmd_input},
+    {"inputnum", cmd_inputnum},
+    {"inputstr", cmd_inputstr},
+    {"insertmenu", cmd_insertmenu},
+    {"killmenu", cmd_killmenu},
+    {"menusetwindow", cmd_menusetwindow},
+    {"resetmenu", cmd_resetmenu},
+    {"rmenu", cmd_rmenu},
+    {"roff", cmd_roff},
+    {"systemcall", cmd_systemcall},
+    {"textfield", cmd_textfield},
 };
 
 }  // namespace

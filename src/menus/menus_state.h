@@ -1,8 +1,11 @@
-// The records of the menus: the right-click menu's items.
+// The records of the menus: the right-click menu's items and the menu bar.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "host/host_state.h"
+#include "platform/platform.h"
 
 namespace korv {
 
@@ -18,8 +21,21 @@ struct RightClickItem {
   int action = 0;
 };
 
+// The font menu's items are numbered from 0; the list stops at this many.
+inline constexpr int kMaxMenuFonts = 180;
+
+struct MenuBarState {
+  std::vector<MenuItem> items;  // the built-in bar, or the script's from resetmenu on
+  bool custom = false;          // resetmenu replaced the built-in bar
+  bool resetUsed = false;       // resetmenu ran in this initialisation pass
+  bool attached = false;        // the window has these items (a change goes to it at once)
+  int currentFontItem = menu::kDefaultFont;
+  std::vector<std::string> fontFaces;  // code page 936, by item id
+};
+
 struct Menus {
   std::vector<RightClickItem> rightClickItems;  // rmenu
+  MenuBarState bar;
 };
 
 }  // namespace korv

@@ -10,6 +10,7 @@
 #include "graphics/compose.h"
 #include "graphics/stage.h"
 #include "menus/dialogs.h"
+#include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "menus/picture_choice.h"
 #include "saves/saves.h"
@@ -255,6 +256,7 @@ void SystemAction(Engine& engine, int code) {
 void ResetMenuSettings(Engine& engine) {
   engine.waits.rightClickMode = RightClickMode::kErase;
   engine.menus.rightClickItems.clear();
+  StartMenuBarPass(engine);
 }
 
 }  // namespace korv

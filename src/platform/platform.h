@@ -79,6 +79,23 @@ struct PointerTarget {
   int x = 0, y = 0;  // a point inside it
 };
 
+// The menu bar: the window shows these items above the picture, and a pick posts the item's id
+// as a kMenuCommand event. Texts are code page 936.
+struct MenuItem {
+  enum class Kind {
+    kCommand,
+    kCheck,  // a check mark the engine sets
+    kRadio,  // one of a group; drawn as a radio mark, still set by the engine
+    kPopup,  // opens `children`
+  };
+  std::string text;
+  int id = 0;
+  Kind kind = Kind::kCommand;
+  bool checked = false;
+  bool enabled = true;
+  std::vector<MenuItem> children;
+};
+
 // How long PumpOneMessage sleeps before it looks for an event.
 enum class PumpSleep { kTwoMs, kFiveMs, kNone };
 
@@ -130,6 +147,13 @@ class Window {
   virtual void Minimize() {}
   // Attaches (shows) or detaches (hides) the menu bar.
   virtual void SetMenuBarShown(bool /*shown*/) {}
+  // The menu bar's items: gives the window a bar, or replaces the one it has (an empty list
+  // is an empty bar, which takes no room).
+  virtual void SetMenuBar(const std::vector<MenuItem>& /*items*/) {}
+  // The window has no menu bar any more.
+  virtual void RemoveMenuBar() {}
+  // Puts or removes the check mark of every item with this id; never posts the id.
+  virtual void SetMenuCheck(int /*id*/, bool /*checked*/) {}
   // Centres the window on the monitor again.
   virtual void Recentre() {}
   // The pointer shows this picture while it is over the client area. Opacity is one byte a
@@ -194,6 +218,9 @@ class Fonts {
   // Clipped to the buffer. A face the system lacks falls back to an installed CJK face.
   virtual void DrawCell(const FontRequest& font, std::string_view cp936Text, std::uint8_t* coverage,
                         int width, int height, int stride, int x, int y) = 0;
+  // The faces the font menu offers: installed, fixed pitch, able to show Chinese (code
+  // page 936 names, no duplicates, in a stable order).
+  virtual std::vector<std::string> MenuFaces() { return {}; }
 };
 
 enum class MessageBoxKind { kOk, kOkError, kYesNo, kOkCancel };

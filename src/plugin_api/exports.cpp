@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "core/engine.h"
@@ -135,8 +136,11 @@ void KorvGetFontType(char* faceName, int32_t* index) {
     const std::size_t n = std::min(face.size(), korv::kFaceNameBytes);
     std::memcpy(faceName, face.data(), n);
     faceName[n] = '\0';
-    // The font menu's list is not built: the index is left as it was.
-    (void)index;
+    // Its place in the font menu's list, when it is one of those.
+    const std::vector<std::string>& faces = engine.menus.bar.fontFaces;
+    const auto found = std::find(faces.begin(), faces.end(), face);
+    if (index != nullptr && found != faces.end())
+      *index = static_cast<int32_t>(found - faces.begin());
   });
 }
 

@@ -77,6 +77,9 @@ void ApplyTextWindow(Engine& engine, const SlotRecord& r) {
   w.textHidden = r.textHidden != 0;
   w.textMode = r.textMode;
   w.settings.speedChoice = std::clamp(r.speedChoice, 0, 2);
+  // Through the menu command, so the speed items' marks follow the loaded choice.
+  engine.platform.window.PostEvent(WindowEvent{.type = EventType::kMenuCommand,
+                                               .value = menu::kTextSlow + w.settings.speedChoice});
   w.settings.eraseMode = std::clamp(r.eraseMode, 0, 2);
   w.ruby.on = r.rubyOn != 0;
   w.ruby.width = r.rubyWidth;

@@ -508,7 +508,7 @@ bool SpeedOrWaitTag(TextLine& line) {
   MessageWindow& w = line.w;
   const unsigned char kind = line.At(line.i + 1);
   if (kind == 's' && line.At(line.i + 2) == 'd') {
-    w.speed = w.speedMenuItem ? w.settings.speeds[0] : -1;
+    w.speed = w.speedMenuItem ? w.settings.dialogSpeed : -1;
     line.i += 3;
     return true;
   }

@@ -31,7 +31,10 @@ struct TextSettings {
   std::string kinsokuEnd;    // characters that may not end a line
   std::string defaultFont = kDefaultFontFace;
   std::array<int, 3> speeds{40, 10, 0};  // slow, middle, fast: milliseconds per character
-  std::vector<int> windowChips;          // sprites shown and hidden with the window
+  // The text-speed dialog's last value, which "!sd" returns to when the script's menu has
+  // the dialog's item; -1 until the dialog is used: the menu's speed.
+  std::int32_t dialogSpeed = -1;
+  std::vector<int> windowChips;  // sprites shown and hidden with the window
   int lookbackPages = 16;
   bool lookbackSprites = false;
   int lookbackUpSprite = 0, lookbackDownSprite = 0;
@@ -40,8 +43,6 @@ struct TextSettings {
   bool keepAutoModeMenu = false;  // mode_ext
   // Restored by each pass, not by the game-start reset: a player's speed choice survives it.
   int speedChoice = 1;  // index into speeds
-  // The text-speed dialog's last speed (ms per cell); −1 before it was used: the menu's.
-  int dialogSpeed = -1;
   std::array<std::int32_t, 2> linkColours{0xFFFF00, 0x88FFFF};  // normal, highlighted
   int eraseMode = 1;  // 0 never hide, 1 hide, 2 hide except before ld, cl and tal
 };

@@ -110,7 +110,7 @@ void SetWindow(Engine& engine, bool emptyLog) {
 
 void ReadSpeedDefault(Engine& engine) {
   MessageWindow& w = engine.text;
-  w.speed = w.speedMenuItem ? w.settings.speeds[0] : -1;
+  w.speed = w.speedMenuItem ? w.settings.dialogSpeed : -1;
 }
 
 }  // namespace

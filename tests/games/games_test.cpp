@@ -6,15 +6,16 @@
 //   expect.status      the exit status (optional; default 0)
 //   args.txt           extra command-line options, one a line (optional)
 //   launch.txt         a file of the game to name instead of its folder (optional)
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -66,13 +67,7 @@ GameRun RunGameFolder(const fs::path& folder) {
   }
   command += " " + Quote(named.string()) + " 2>/dev/null";
   GameRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.vars.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::tie(run.status, run.vars) = korv::test::RunCommand(command);
   run.transcript = ReadFile(transcript);
   fs::remove_all(work);
   return run;

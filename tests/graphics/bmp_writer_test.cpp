@@ -2,7 +2,6 @@
 // by ImageMagick, and written through the atomic writer.
 #include "graphics/bmp_writer.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bmp_reader.h"
+#include "support/run_command.h"
 #include "support/script_fixture.h"
 
 namespace fs = std::filesystem;
@@ -149,13 +149,7 @@ TEST(BmpWriter, OurReaderReadsBackEveryDepth) {
 // ImageMagick's "rgb:" output: red, green, blue per pixel, rows from the top.
 std::string MagickRgb(const fs::path& file) {
   const std::string command = "convert '" + file.string() + "' -depth 8 rgb:- 2>/dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
+  return korv::test::RunCommand(command).second;
 }
 
 TEST(BmpWriter, ImageMagickReadsBackEveryDepth) {

@@ -15,7 +15,7 @@ pid=$!
 
 find_window "$out" || exit 0
 sleep 2
-xwininfo -id "$win" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ' >"$out/origin"
+picture_geometry | cut -d' ' -f1,2 >"$out/origin"
 import -window root -depth 8 "$out/movie.ppm"
 close_with_yes "$out"
 exit 0

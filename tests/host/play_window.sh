@@ -17,18 +17,15 @@ find_window "$out" || exit 0
 xdotool windowactivate --sync "$win" 2>/dev/null
 sleep "$pause"
 
-read -r width height < <(xwininfo -id "$win" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | paste -sd' ')
+read -r x y width height < <(picture_geometry)
 for _ in $(seq "$clicks"); do
-  xdotool mousemove --window "$win" $((width / 2)) $((height / 2)) click 1
+  xdotool mousemove "$((x + width / 2))" "$((y + height / 2))" click 1
   sleep "$pause"
 done
 # The pointer leaves the picture so that nothing hovers in the photograph.
 xdotool mousemove 0 0
 sleep 0.5
 
-info="$(xwininfo -id "$win")"
-x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
 import -window root -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "$out/photo.ppm"
 
 close_with_yes "$out"

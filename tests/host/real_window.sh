@@ -30,13 +30,18 @@ geometry() {  # x y width height of the window's own area, in root coordinates
        "$(sed -n 's/.*Height: *//p' <<<"$info")"
 }
 
-geometry >"$out/windowed.geometry"
+picture_geometry >"$out/windowed.geometry"
+geometry >"$out/window.geometry"
 xdotool getwindowgeometry "$win" >"$out/windowed.xdotool"
 import -window root -depth 8 "$out/windowed.ppm"
 
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
 sleep 2
+# Entering full screen shows the menu bar over the picture's top until the pointer moves
+# below it.
+xdotool mousemove 600 500 sleep 0.3 mousemove 640 512
+sleep 1
 geometry >"$out/full.geometry"
 import -window root -depth 8 "$out/full.ppm"
 

@@ -86,13 +86,21 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
 
-  // Windowed: the client area is the game's screen, centred on the monitor.
+  // Windowed: the picture is the game's screen, centred on the monitor, and the menu bar
+  // sits above it in the client area.
   const Geometry windowed = ReadGeometry(out / "windowed.geometry");
+  const Geometry window = ReadGeometry(out / "window.geometry");
   EXPECT_EQ(windowed.width, kGameWidth);
   EXPECT_EQ(windowed.height, kGameHeight);
   EXPECT_EQ(windowed.x, kScreenWidth / 2 - kGameWidth / 2);
   EXPECT_EQ(windowed.y, kScreenHeight / 2 - kGameHeight / 2);
-  EXPECT_NE(ReadFile(out / "windowed.xdotool").find("Geometry: 640x480"), std::string::npos);
+  const int menuHeight = window.height - kGameHeight;
+  EXPECT_GT(menuHeight, 10);
+  EXPECT_LT(menuHeight, 60);
+  EXPECT_EQ(window.y + menuHeight, windowed.y);
+  EXPECT_NE(
+      ReadFile(out / "windowed.xdotool").find("Geometry: 640x" + std::to_string(window.height)),
+      std::string::npos);
 
   // The display frame of a new game is black; the desktop around it is not.
   const Photo before = ReadPpm(out / "windowed.ppm");

@@ -9,6 +9,17 @@ start_window_manager() {  # OUT
   sleep 1
 }
 
+picture_geometry() {  # x y width height of the picture: the window's own area under its menu
+  # bar. Every game screen is 4:3, so the picture's height follows from the width.
+  local info x y width height
+  info="$(xwininfo -id "$win")"
+  x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  width="$(sed -n 's/.*Width: *//p' <<<"$info")"
+  height="$(sed -n 's/.*Height: *//p' <<<"$info")"
+  echo "$x" "$((y + height - width * 3 / 4))" "$width" "$((width * 3 / 4))"
+}
+
 find_window() {  # OUT; sets win from the engine's pid
   win=""
   for _ in $(seq 150); do

@@ -85,6 +85,10 @@ TEST(HeadlessInput, BadLinesNameTheirLineNumber) {
   EXPECT_NE(ErrorOf("choose\n").find("line 1"), std::string::npos);
   EXPECT_NE(ErrorOf("click\nbutton x\n").find("line 2"), std::string::npos);
   EXPECT_EQ(ErrorOf("choose 2\nbutton -1\nbutton 7\n"), "");
+  // Menu commands by keyword or id; the font menu's items count from 0.
+  EXPECT_EQ(ErrorOf("menu textfast\nmenu 40019\nmenu 0\n"), "");
+  EXPECT_NE(ErrorOf("menu -1\n").find("line 1"), std::string::npos);
+  EXPECT_NE(ErrorOf("click\nmenu nosuch\n").find("line 2"), std::string::npos);
   EXPECT_EQ(ErrorOf("  click  \r\n\t# comment\nmove -3 +4 # trailing\nkey F12\nwheel -2\n"), "");
   HeadlessOptions options;
   options.inputText = "click\ntap\n";

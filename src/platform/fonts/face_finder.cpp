@@ -1,5 +1,6 @@
 #include "platform/fonts/face_finder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -144,6 +145,40 @@ const FaceChoice& FaceFinder::Find(std::string_view cp936Face, bool bold) {
   choice.fallback = Fallback(bold);
   if (choice.offered == choice.fallback) choice.offered = nullptr;
   return choice;
+}
+
+std::vector<std::string> ListFixedPitchChineseFaces() {
+  std::vector<std::string> faces;
+  FcConfig* config = SharedConfig();
+  if (config == nullptr) return faces;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return faces;
+  FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcLangSet* langs = FcLangSetCreate();
+  if (langs != nullptr) {
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+  }
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* found = objects != nullptr ? FcFontList(config, pattern, objects) : nullptr;
+  for (int i = 0; found != nullptr && i < found->nfont; ++i) {
+    FcChar8* family = nullptr;
+    // The first family name is the face's own; the others are translations of it.
+    if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    const std::string utf8 = reinterpret_cast<const char*>(family);
+    std::string cp936;
+    if (utf8.empty() || utf8[0] == '@' || Utf8ToCp936Exact(utf8, cp936) != std::string::npos)
+      continue;
+    faces.push_back(std::move(cp936));
+  }
+  if (found != nullptr) FcFontSetDestroy(found);
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  std::sort(faces.begin(), faces.end());
+  faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+  return faces;
 }
 
 }  // namespace korv

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
@@ -23,6 +24,11 @@ struct FaceChoice {
 
 // The face every unknown name falls back to: fixed pitch and covering code page 936.
 inline constexpr const char* kFallbackFamily = "WenQuanYi Micro Hei Mono";
+
+// The installed scalable fixed-pitch faces that cover Simplified Chinese (fontconfig's zh-cn
+// set, which is GB 2312's), as code page 936 family names: sorted, no duplicates, none that
+// begins with "@" or does not convert.
+std::vector<std::string> ListFixedPitchChineseFaces();
 
 class FaceFinder {
  public:

@@ -245,6 +245,14 @@ void FreetypeFonts::Impl::Render(const FontRequest& font, std::string_view text)
 FreetypeFonts::FreetypeFonts() : impl_(std::make_unique<Impl>()) {}
 FreetypeFonts::~FreetypeFonts() = default;
 
+std::vector<std::string> FreetypeFonts::MenuFaces() {
+  return offeredFaces_ ? *offeredFaces_ : ListFixedPitchChineseFaces();
+}
+
+void FreetypeFonts::OfferMenuFaces(std::vector<std::string> cp936Faces) {
+  offeredFaces_ = std::move(cp936Faces);
+}
+
 void FreetypeFonts::DrawCell(const FontRequest& font, std::string_view cp936Text,
                              std::uint8_t* coverage, int width, int height, int stride, int x,
                              int y) {

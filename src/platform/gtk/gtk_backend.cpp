@@ -271,10 +271,23 @@ bool GtkBackend::PumpOneMessage(PumpSleep sleep) {
   WindowEvent event = s->queue.front();
   s->queue.pop_front();
   if (s->handler) s->handler(event);
+  // As the headless backend does, so both write the same transcript.
+  if (event.type == EventType::kMenuCommand &&
+      std::none_of(s->queue.begin(), s->queue.end(), [](const WindowEvent& queued) {
+        return queued.type == EventType::kMenuCommand;
+      }))
+    RecordMenuBar();
   return true;
 }
 
-void GtkBackend::BeginPlayerWait() { ++state_->playerWaits; }
+void GtkBackend::RecordMenuBar() {
+  if (auto record = state_->menuModel.TakeRecord()) Record("menubar", *record);
+}
+
+void GtkBackend::BeginPlayerWait() {
+  ++state_->playerWaits;
+  RecordMenuBar();
+}
 
 void GtkBackend::EndPlayerWait() {
   if (state_->playerWaits > 0) --state_->playerWaits;

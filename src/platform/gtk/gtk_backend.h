@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
@@ -58,6 +59,9 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   bool SetFullScreen(bool on) override;
   void Minimize() override;
   void SetMenuBarShown(bool shown) override;
+  void SetMenuBar(const std::vector<MenuItem>& items) override;  // gtk_menubar.cpp
+  void RemoveMenuBar() override;
+  void SetMenuCheck(int id, bool checked) override;
   void Recentre() override;
   void SetCursorPicture(std::string_view cp936Name, const FrameView& colour,
                         const std::uint8_t* opacity, int hotX,
@@ -92,6 +96,9 @@ class GtkBackend final : public Window, public Clock, public Dialogs, public Tra
   struct State;  // the GTK side, in gtk_backend.cpp
 
  private:
+  // The menu bar's "menubar" record, when it changed since the last one.
+  void RecordMenuBar();
+
   GameFiles files_;
   PosixProcesses processes_{files_};
   Platform platform_;

@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/picture_fit.h"
+#include "platform/menu_bar_model.h"
 #include "platform/platform.h"
 
 namespace korv {
@@ -41,7 +42,10 @@ struct GtkBackend::State {
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
   bool iconified = false;
-  bool menuWanted = true;  // attached, as the engine asked
+  bool menuWanted = true;                    // attached, as the engine asked
+  MenuBarModel menuModel;                    // what the bar shows, with the engine's marks
+  std::multimap<int, GtkWidget*> menuMarks;  // id → its check and radio items
+  bool settingMarks = false;                 // the engine sets a mark: post nothing
 
   // Where the picture lands in the drawing area now.
   PicturePlacement Placement() const;

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
+#include "platform/menu_bar_model.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 
@@ -31,6 +32,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
   platform_.processes = this;
   platform_.audio = &audio_;
   platform_.fonts = &fonts_;
+  fonts_.OfferMenuFaces(options_.menuFaces);
   if (options_.framesDir) {
     std::error_code ec;
     std::filesystem::create_directories(*options_.framesDir, ec);
@@ -205,6 +207,7 @@ bool HeadlessBackend::PumpOneMessage(PumpSleep sleep) {
     WindowEvent event = queue_.front();
     queue_.pop_front();
     Deliver(event);
+    if (event.type == EventType::kMenuCommand) RecordMenuBarAfterCommands();
     return true;
   }
   // Timers come only when nothing else is pending, earliest first, and never pile up.
@@ -261,8 +264,20 @@ void HeadlessBackend::StartTimer(int id, int intervalMs) {
 
 void HeadlessBackend::StopTimer(int id) { timers_.erase(id); }
 
+void HeadlessBackend::RecordMenuBar() {
+  if (auto record = menuBar_.TakeRecord()) Record("menubar", *record);
+}
+
+// Commands posted together (the marks brought in line at the game's start) make one record.
+void HeadlessBackend::RecordMenuBarAfterCommands() {
+  if (std::none_of(queue_.begin(), queue_.end(),
+                   [](const WindowEvent& event) { return event.type == EventType::kMenuCommand; }))
+    RecordMenuBar();
+}
+
 void HeadlessBackend::BeginPlayerWait() {
   ++waitDepth_;
+  RecordMenuBar();
   WriteFrame();
 }
 

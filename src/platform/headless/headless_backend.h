@@ -16,6 +16,7 @@
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_input.h"
+#include "platform/menu_bar_model.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 
@@ -27,6 +28,9 @@ struct HeadlessOptions {
   std::ostream* transcript = nullptr;
   std::optional<std::filesystem::path> framesDir;
   std::uint32_t maxTimeMs = 600000;
+  // The faces the font menu offers (code page 936); none unless a test asks for some, so a
+  // transcript never depends on the machine's fonts.
+  std::vector<std::string> menuFaces;
 };
 
 class HeadlessBackend final : public Window,
@@ -69,6 +73,9 @@ class HeadlessBackend final : public Window,
     Record("cursor", cp936Name);
   }
   void ResetCursor() override { Record("cursor", "default"); }
+  void SetMenuBar(const std::vector<MenuItem>& items) override { menuBar_.Set(items); }
+  void RemoveMenuBar() override { menuBar_.Remove(); }
+  void SetMenuCheck(int id, bool checked) override { menuBar_.SetCheck(id, checked); }
 
   // Clock
   std::uint32_t NowMs() override;
@@ -130,6 +137,10 @@ class HeadlessBackend final : public Window,
   std::optional<std::string> NextAnswer();
   // A key line typed into the open edit field; false when the field does not take it.
   bool TypeIntoField(const InputLine& line);
+  // The menu bar's record, when it changed since the last: after menu commands and when a
+  // wait for the player starts.
+  void RecordMenuBar();
+  void RecordMenuBarAfterCommands();
 
   HeadlessOptions options_;
   GameFiles files_;
@@ -152,6 +163,7 @@ class HeadlessBackend final : public Window,
   std::vector<PointerTarget> targets_;  // of the current choice or button wait
   std::set<int> keysDown_;
   std::map<int, Timer> timers_;
+  MenuBarModel menuBar_;  // recorded when the engine next waits for the player
 
   std::vector<std::uint8_t> held_;  // the window's picture, same layout as the frame
   int heldWidth_ = 0, heldHeight_ = 0, heldStride_ = 0;

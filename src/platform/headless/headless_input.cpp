@@ -76,7 +76,7 @@ int MenuCommandId(std::string_view word) {
           same && (word[i] >= 'a' && word[i] <= 'z' ? word[i] - 'a' + 'A' : word[i]) == keyword[i];
     if (same) return entry.id;
   }
-  return 0;
+  return -1;
 }
 
 [[noreturn]] void Fail(int lineNumber, const std::string& what) {
@@ -136,7 +136,8 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
     expectArgs(1);
     line.kind = InputLine::Kind::kMenu;
     line.value = MenuCommandId(words[1]);
-    if (line.value <= 0) Fail(lineNumber, "unknown menu command \"" + std::string(words[1]) + "\"");
+    // Ids from 0: the font menu's items are numbered from there.
+    if (line.value < 0) Fail(lineNumber, "unknown menu command \"" + std::string(words[1]) + "\"");
   } else if (command == "cancel") {
     expectArgs(0);
     line.kind = InputLine::Kind::kCancel;
@@ -160,12 +161,6 @@ InputLine AnswerLine(std::string_view raw, int lineNumber) {
 }
 
 }  // namespace
-
-std::string MenuCommandName(int id) {
-  for (const menu::MenuKeyword& entry : menu::kMenuKeywords)
-    if (entry.id == id) return entry.keyword;
-  return std::to_string(id);
-}
 
 int KeyCodeFromName(std::string_view name, int& character) {
   character = 0;

@@ -35,9 +35,6 @@ struct InputLine {
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
 std::vector<InputLine> ParseInput(std::string_view text);
 
-// A menu command's keyword, or its id as a number when it has none.
-std::string MenuCommandName(int id);
-
 // The key code of a GDK key name ("Return", "Page_Up", "F5", "a"), 0 when unknown; `character`
 // gets what the key types (ASCII, lower-case for letters) or 0.
 int KeyCodeFromName(std::string_view name, int& character);
