@@ -42,7 +42,7 @@ struct TextSettings {
   bool ctrlAltSkip = false;
   bool keepAutoModeMenu = false;  // mode_ext
   // Restored by each pass, not by the game-start reset: a player's speed choice survives it.
-  int speedChoice = 1;  // index into speeds
+  int speedChoice = 1;                                          // index into speeds
   std::array<std::int32_t, 2> linkColours{0xFFFF00, 0x88FFFF};  // normal, highlighted
   int eraseMode = 1;  // 0 never hide, 1 hide, 2 hide except before ld, cl and tal
 };

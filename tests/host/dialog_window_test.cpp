@@ -1,6 +1,7 @@
 // The engine's dialogs on a real X server (Xvfb with a small window manager): a text typed
 // into inputstr's dialog reaches the variable, the volume and save dialogs open over the
-// game window with their titles, photographed, and textfield's entry lies over the picture.
+// game window with their titles, photographed, textfield's entry lies over the picture, and
+// the text-speed dialog opens from the game's menu bar.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +92,7 @@ void ExpectDialogShown(const fs::path& out, const std::string& name) {
   EXPECT_TRUE(drawn) << name;
 }
 
-TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
+TEST(DialogWindow, InputTypedDialogsShownAndTheFieldOverThePicture) {
   for (const char* tool :
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
@@ -102,7 +103,8 @@ TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
   fs::create_directories(game);
   fs::create_directories(out);
   std::ofstream(game / "0.txt", std::ios::binary) << korv::Utf8ToCp936(
-      "*define\ngame\n*start\ninputstr $1,\"你的名字？\",20,0\ncaption $1\n"
+      "*define\nresetmenu\ninsertmenu \"文字速度\",textspeed\ngame\n*start\ninputstr "
+      "$1,\"你的名字？\",20,0\ncaption $1\n"
       "menu_dwavvol\ncaption \"volume closed\"\nsystemcall savedlg\ncaption \"save closed\"\n"
       "bg #336699,1\nmov $2,\"field\"\ntextfield $2,100,100,300,131,12,24,0\ngetret %3\n"
       "caption $2\n"
@@ -122,6 +124,11 @@ TEST(DialogWindow, InputTypedVolumeAndSaveDialogsShown) {
   ExpectDialogShown(out, "input");
   ExpectDialogShown(out, "volume");
   ExpectDialogShown(out, "save");
+  ExpectDialogShown(out, "speed");
+  // Closed at once: the slider's start, the default speed of 20 ms a character.
+  EXPECT_NE(ReadFile(out / "transcript").find("dialog: 文字显示设定\nanswered: 20\n"),
+            std::string::npos)
+      << ReadFile(out / "transcript");
 
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");
   // The entry lies over the picture where the script put it: white on the blue picture.
