@@ -179,6 +179,7 @@ struct Channels {
   int cdStoppedTicks = 0;
   int cdVolume = 65535;  // the CD line's volume control, 0 … 65535
   int cdRestoreVolume = -1;
+  std::string cdDrive;  // the CD drive dialog's choice; empty: the default
   // Sound channels.
   std::array<bool, kSoundChannels> toLibrary{};
   std::array<bool, kSoundChannels> channelLoop{};

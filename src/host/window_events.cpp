@@ -6,6 +6,7 @@
 #include "graphics/stage.h"
 #include "host/host.h"
 #include "menus/debug_window.h"
+#include "menus/dialogs.h"
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "movie/movie.h"
@@ -121,6 +122,10 @@ void RunMenuCommand(Engine& engine, int id) {
     case menu::kEnd:
       engine.platform.window.PostEvent(WindowEvent{.type = EventType::kClose});
       break;
+    case menu::kCdDrive: ShowCdDriveDialog(engine); break;
+    case menu::kVolume: ShowVolumeDialog(engine); break;
+    case menu::kTextSpeed: ShowTextSpeedDialog(engine); break;
+    case menu::kAutoSpeed: ShowAutoSpeedDialog(engine); break;
     default: break;
   }
 }

@@ -1,4 +1,5 @@
-// The menus' commands: the right-click modes and menu, systemcall, and the menu window's look.
+// The menus' commands: the right-click modes and menu, systemcall, the menu window's look,
+// and the input dialogs and the edit field.
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,7 @@
 #include "menus/debug_window.h"
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
+#include "menus/menus_commands.h"
 #include "script/error.h"
 #include "script/messages.h"
 #include "script/readers.h"
@@ -114,6 +116,9 @@ constexpr CommandEntry kTable[] = {
     {"createdebugwindow", cmd_createdebugwindow},
     {"debuglog", cmd_debuglog},
     {"deletemenu", cmd_deletemenu},
+    {"input", cmd_input},
+    {"inputnum", cmd_inputnum},
+    {"inputstr", cmd_inputstr},
     {"insertmenu", cmd_insertmenu},
     {"killmenu", cmd_killmenu},
     {"menusetwindow", cmd_menusetwindow},
@@ -121,6 +126,7 @@ constexpr CommandEntry kTable[] = {
     {"rmenu", cmd_rmenu},
     {"roff", cmd_roff},
     {"systemcall", cmd_systemcall},
+    {"textfield", cmd_textfield},
 };
 
 }  // namespace

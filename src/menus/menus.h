@@ -18,7 +18,8 @@ void SystemAction(Engine& engine, int code);
 // The Yes/No question drawn in the picture: 1 Yes, 0 No, −1 cancelled or ended by a reset.
 int ConfirmInPicture(Engine& engine, std::string_view question);
 
-// The menu's VERSION: the versionstr lines in a message box "版本情报".
+// The menu's VERSION: the versionstr lines in a message box "版本情报"; with the debug marker
+// file, two number dialogs set a numeric variable.
 void ShowVersion(Engine& engine);
 
 // The definition-block pass's start: the right-click mode back to hiding the window.

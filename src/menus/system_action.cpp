@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "graphics/compose.h"
 #include "graphics/stage.h"
+#include "menus/dialogs.h"
 #include "menus/menu_bar.h"
 #include "menus/menus.h"
 #include "menus/picture_choice.h"
@@ -196,9 +197,9 @@ void RunPictureAction(Engine& engine, int code) {
         return;
       case action::kSaveDialog:
       case action::kLoadDialog:
-        // The save/load dialog comes with the dialogs; until then the picture comes back.
         kept.Restore(w);
         ComposeAndShow(engine);
+        ShowSaveLoadDialog(engine, chosen == action::kSaveDialog);
         return;
       case action::kResetDialog:
         kept.Restore(w);

@@ -142,6 +142,7 @@ EnvironmentRecord CaptureEnvironment(const Engine& engine) {
   r.fullScreen = engine.host.fullScreen ? 1 : 0;
   r.wavesOn = engine.sound.wavesOff ? 0 : 1;
   r.cdOn = engine.sound.cdAudioOff ? 0 : 1;
+  r.cdDrive = engine.sound.cdDrive;
   r.voiceAttenuation = engine.sound.settings.voiceAttenuation;
   r.effectAttenuation = engine.sound.settings.effectAttenuation;
   r.musicAttenuation = engine.sound.savedMusicAttenuation;
@@ -197,6 +198,7 @@ void LoadEnvironment(Engine& engine) {
   sound.settings.musicAttenuation = sound.savedMusicAttenuation;
   SetMusicAttenuation(engine, sound.savedMusicAttenuation);
   sound.duckingMode = r.duckingMode;
+  sound.cdDrive = r.cdDrive;
   engine.persist.settings.saveDir = r.saveFolder;
   if (r.autoModeTime != 0) engine.waits.autoModeTime = r.autoModeTime == 99999 ? 0 : r.autoModeTime;
   if (!r.fontName.empty()) engine.text.fontSetting = r.fontName;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,6 +242,61 @@ class Dialogs {
   virtual MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                                       MessageBoxKind kind) = 0;
   virtual void ShowScriptError(const ScriptErrorReport& report) = 0;
+
+  // The engine's own dialogs, modal over the game window; texts are code page 936. They only
+  // report what the player did: every check of it is the engine's.
+  struct TextRequest {
+    std::string caption, prompt;
+    std::string text;      // what the field starts with
+    bool closable = true;  // false: closing is refused (recorded "refused: close")
+    bool sized = false;    // the four sizes below are given, in points
+    int dialogWidth = 0, dialogHeight = 0, fieldWidth = 0, fieldHeight = 0;
+  };
+  // Each text the player confirms goes to accept; when it refuses one (it has told the player
+  // why) the dialog stays open. The text accepted, or nothing when the dialog was closed (or
+  // the run is ending).
+  virtual std::optional<std::string> AskText(
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) = 0;
+  struct Slider {
+    std::string label;
+    int minimum = 0, maximum = 100, value = 0;
+    bool enabled = true;
+  };
+  struct SliderRequest {
+    std::string caption;
+    std::vector<Slider> sliders;
+    std::string lowLabel, highLabel;  // beside the ends of a horizontal slider
+    bool vertical = false;            // vertical sliders have their maximum at the top
+    int widthUnits = 0;               // the dialog's width in dialog units; 0: as it needs
+  };
+  // Reports every move at once through moved(slider, value); returns the values at closing.
+  virtual std::vector<int> AskSliders(const SliderRequest& request,
+                                      const std::function<void(int, int)>& moved) = 0;
+  struct ListRequest {
+    std::string caption;
+    std::vector<std::string> items;
+    int selected = -1;
+    std::string okLabel, closeLabel;
+  };
+  // The item selected when the OK button was pressed, or −1 when closed another way.
+  virtual int AskFromList(const ListRequest& request) = 0;
+  // The system's CD-ROM devices (their paths), for the CD drive dialog.
+  virtual std::vector<std::string> CdDevices() = 0;
+
+  // One edit field laid over the picture (game coordinates; the font's cell in pixels).
+  struct TextFieldRequest {
+    Rect area;
+    int fontWidth = 0, fontHeight = 0;
+    std::string text;
+  };
+  enum class FieldKey { kNone, kTab, kReturn, kEscape };
+  virtual void OpenTextField(const TextFieldRequest& request) = 0;
+  // The next of Tab, Return and Escape pressed in the field (the field keeps no other key).
+  virtual FieldKey TakeTextFieldKey() = 0;
+  virtual std::string TextFieldText() = 0;
+  virtual void SetTextFieldText(std::string_view cp936Text) = 0;
+  virtual void FocusTextField() = 0;
+  virtual void CloseTextField() = 0;
 };
 
 // What the game shows, one record a line ("kind: details"); written only when asked for.

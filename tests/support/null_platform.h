@@ -61,6 +61,25 @@ class NullDialogs : public Dialogs {
     return MessageBoxAnswer::kOk;
   }
   void ShowScriptError(const ScriptErrorReport& report) override { shownErrors.push_back(report); }
+  // No player: every dialog is closed at once and the field gets no key.
+  std::optional<std::string> AskText(const TextRequest&,
+                                     const std::function<bool(const std::string&)>&) override {
+    return std::nullopt;
+  }
+  std::vector<int> AskSliders(const SliderRequest& request,
+                              const std::function<void(int, int)>&) override {
+    std::vector<int> values;
+    for (const Slider& slider : request.sliders) values.push_back(slider.value);
+    return values;
+  }
+  int AskFromList(const ListRequest&) override { return -1; }
+  std::vector<std::string> CdDevices() override { return {}; }
+  void OpenTextField(const TextFieldRequest&) override {}
+  FieldKey TakeTextFieldKey() override { return FieldKey::kNone; }
+  std::string TextFieldText() override { return {}; }
+  void SetTextFieldText(std::string_view) override {}
+  void FocusTextField() override {}
+  void CloseTextField() override {}
   std::vector<ScriptErrorReport> shownErrors;
 };
 

@@ -368,7 +368,7 @@ void GtkBackend::Destroy() {
   if (!s->window) return;
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(s->window), s);
   gtk_widget_destroy(s->window);
-  s->window = s->overlay = s->box = s->menuBar = s->area = nullptr;
+  s->window = s->overlay = s->box = s->menuBar = s->area = s->textField = nullptr;
   DispatchPending();
   s->queue.clear();
 }

@@ -80,6 +80,18 @@ class GtkBackend final : public Window,
   MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
+  std::optional<std::string> AskText(  // gtk_input_dialogs.cpp
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) override;
+  std::vector<int> AskSliders(const SliderRequest& request,
+                              const std::function<void(int, int)>& moved) override;
+  int AskFromList(const ListRequest& request) override;
+  std::vector<std::string> CdDevices() override;
+  void OpenTextField(const TextFieldRequest& request) override;  // gtk_text_field.cpp
+  FieldKey TakeTextFieldKey() override;
+  std::string TextFieldText() override;
+  void SetTextFieldText(std::string_view cp936Text) override;
+  void FocusTextField() override;
+  void CloseTextField() override;
 
   // Transcript
   void Record(std::string_view kind, std::string_view cp936Details) override;

@@ -101,8 +101,14 @@ bool IsEnterKey(guint keyval) {
   return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
 
+// The edit field over the picture takes the keys while it has the focus.
+bool FieldHasFocus(const State& state) {
+  return state.textField && gtk_widget_has_focus(state.textField);
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* state = static_cast<State*>(data);
+  if (FieldHasFocus(*state)) return FALSE;
   // The accelerator comes first: Alt+Enter is a menu command, not a key.
   if (IsEnterKey(event->keyval) && (event->state & GDK_MOD1_MASK)) {
     state->Push(WindowEvent{.type = EventType::kMenuCommand, .value = kMenuToggleFullScreen});
@@ -121,6 +127,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
 
 gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* state = static_cast<State*>(data);
+  if (FieldHasFocus(*state)) return FALSE;
   int code = KeyCodeFromKeyval(event->keyval);
   if (code == 0) return TRUE;
   state->keysDown.erase(code);

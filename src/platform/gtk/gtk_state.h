@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include <gtk/gtk.h>
 
@@ -38,7 +39,12 @@ struct GtkBackend::State {
   GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
   GtkWidget* debugText = nullptr;    // its text view
   GtkWidget* debugStep = nullptr;    // its step box
-  int debugBelow = -1;  // opened before the game window showed: its place once that shows
+  int debugBelow = -1;            // opened before the game window showed: its place once that shows
+  std::map<int, guint> timers;    // timer id → GLib source id
+  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
+  GtkWidget* dialog = nullptr;    // the message box or dialog being answered, if any
+  GtkWidget* textField = nullptr;  // the edit field over the picture, if any
+  std::deque<Dialogs::FieldKey> fieldKeys;
   int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
 
   bool fullScreen = false;  // the window covers the monitor (as the desktop reports it)
@@ -59,6 +65,14 @@ struct GtkBackend::State {
 
 // Runs whatever GTK has ready, without blocking.
 void DispatchPending();
+// A new dialog of the engine's: modal, transient for the game window once it is shown.
+GtkWidget* NewEngineDialog(GtkBackend::State& state, const std::string& utf8Title);
+// Runs a dialog until it answers; between the events GTK handles, afterEach runs outside
+// any signal handler. The dialog is left to the caller to destroy.
+gint RunEngineDialog(GtkBackend::State& state, GtkWidget* dialog,
+                     const std::function<void()>& afterEach = {});
+// A quit (a signal, the window gone) is waiting in the queue.
+bool QuitPending(const GtkBackend::State& state);
 // Connects the input signals of the window and the drawing area to the event queue.
 void ConnectInputSignals(GtkBackend::State& state);
 // SIGINT, SIGTERM and the window destroyed from outside queue a quit; Destroy undoes it.

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -79,7 +80,13 @@ void HeadlessBackend::Expand(const InputLine& line) {
       queue_.push_back(typed);
     }
   };
+  if (fieldOpen_ && TypeIntoField(line)) return;
   switch (line.kind) {
+    case InputLine::Kind::kAnswer:
+    case InputLine::Kind::kCancel:
+      Record("warning", "input line " + std::to_string(line.lineNumber) + ": no dialog to " +
+                            (line.kind == InputLine::Kind::kAnswer ? "answer" : "cancel"));
+      break;
     case InputLine::Kind::kClick:
       queue_.push_back(at(EventType::kLeftDown));
       queue_.push_back(at(EventType::kLeftUp));
@@ -159,7 +166,8 @@ void HeadlessBackend::StartSleeps() {
 // Lines wait for a player wait, one line per empty queue; a sleep holds back the line after
 // it until its time has passed, and that line then comes whatever the engine is doing.
 void HeadlessBackend::FeedInput() {
-  while (queue_.empty()) {
+  // A key for the edit field waits like an event.
+  while (queue_.empty() && fieldKeys_.empty()) {
     StartSleeps();
     bool forced = false;
     if (lineDueMs_) {
@@ -171,7 +179,8 @@ void HeadlessBackend::FeedInput() {
     if (options_.beforeInputLine) options_.beforeInputLine(input_[nextLine_].lineNumber);
     Expand(input_[nextLine_++]);
   }
-  if (InPlayerWait() && queue_.empty() && nextLine_ >= input_.size() && !lineDueMs_)
+  if (InPlayerWait() && queue_.empty() && fieldKeys_.empty() && nextLine_ >= input_.size() &&
+      !lineDueMs_)
     throw RunStop{RunStop::Reason::kInputExhausted};
 }
 
@@ -361,6 +370,135 @@ MessageBoxAnswer HeadlessBackend::MessageBox(std::string_view cp936Caption,
     }
   }
   throw RunStop{RunStop::Reason::kInputExhausted};
+}
+
+std::optional<std::string> HeadlessBackend::NextAnswer() {
+  lineDueMs_.reset();  // the dialog answers with the next line, however soon
+  while (nextLine_ < input_.size()) {
+    const InputLine& line = input_[nextLine_++];
+    if (line.kind == InputLine::Kind::kAnswer) return Utf8ToCp936(line.text);
+    if (line.kind == InputLine::Kind::kCancel) return std::nullopt;
+    if ((line.kind == InputLine::Kind::kKey || line.kind == InputLine::Kind::kKeyDown) &&
+        line.keyCode == key::kEscape)
+      return std::nullopt;
+    if (line.kind != InputLine::Kind::kSleep)
+      Record("warning", "input line " + std::to_string(line.lineNumber) +
+                            ": a dialog is open; the line is passed over");
+  }
+  throw RunStop{RunStop::Reason::kInputExhausted};
+}
+
+std::optional<std::string> HeadlessBackend::AskText(
+    const TextRequest& request, const std::function<bool(const std::string&)>& accept) {
+  BeginPlayerWait();
+  std::optional<std::string> answer;
+  for (;;) {
+    answer = NextAnswer();
+    if (answer ? accept(*answer) : request.closable) break;
+    if (!answer) Record("refused", "close");
+  }
+  EndPlayerWait();
+  return answer;
+}
+
+std::vector<int> HeadlessBackend::AskSliders(const SliderRequest& request,
+                                             const std::function<void(int, int)>& moved) {
+  std::vector<int> values;
+  for (const Slider& slider : request.sliders) values.push_back(slider.value);
+  BeginPlayerWait();
+  // Each answer moves the sliders in order; a disabled one does not move.
+  while (const std::optional<std::string> answer = NextAnswer()) {
+    std::vector<int> numbers;
+    std::size_t i = 0;
+    bool readable = true;
+    while (i < answer->size()) {
+      while (i < answer->size() && (*answer)[i] == ' ') ++i;
+      if (i >= answer->size()) break;
+      const std::size_t start = i;
+      while (i < answer->size() && (*answer)[i] != ' ') ++i;
+      int number = 0;
+      const char* first = answer->data() + start;
+      const auto [end, error] = std::from_chars(first, answer->data() + i, number);
+      readable = readable && error == std::errc() && end == answer->data() + i;
+      numbers.push_back(number);
+    }
+    if (!readable || numbers.empty()) {
+      Record("warning", "a slider answer is numbers: \"" + *answer + "\"");
+      continue;
+    }
+    for (std::size_t n = 0; n < numbers.size() && n < values.size(); ++n) {
+      const Slider& slider = request.sliders[n];
+      const int value = std::clamp(numbers[n], std::min(slider.minimum, slider.maximum),
+                                   std::max(slider.minimum, slider.maximum));
+      if (!slider.enabled || value == values[n]) continue;
+      values[n] = value;
+      moved(static_cast<int>(n), value);
+    }
+    break;
+  }
+  EndPlayerWait();
+  return values;
+}
+
+int HeadlessBackend::AskFromList(const ListRequest& request) {
+  BeginPlayerWait();
+  int chosen = -1;
+  // An item by its text, or by its index from 0.
+  while (const std::optional<std::string> answer = NextAnswer()) {
+    if (request.items.empty()) break;  // the button only closes it
+    for (std::size_t i = 0; i < request.items.size() && chosen < 0; ++i)
+      if (request.items[i] == *answer) chosen = static_cast<int>(i);
+    int index = -1;
+    const auto [end, error] =
+        std::from_chars(answer->data(), answer->data() + answer->size(), index);
+    if (chosen < 0 && error == std::errc() && end == answer->data() + answer->size() &&
+        index >= 0 && index < static_cast<int>(request.items.size()))
+      chosen = index;
+    if (chosen >= 0) break;
+    Record("warning", "no such entry in the list: \"" + *answer + "\"");
+  }
+  EndPlayerWait();
+  return chosen;
+}
+
+void HeadlessBackend::OpenTextField(const TextFieldRequest& request) {
+  fieldOpen_ = true;
+  fieldText_ = request.text;
+  fieldKeys_.clear();
+}
+
+Dialogs::FieldKey HeadlessBackend::TakeTextFieldKey() {
+  if (fieldKeys_.empty()) return FieldKey::kNone;
+  const FieldKey key = fieldKeys_.front();
+  fieldKeys_.pop_front();
+  return key;
+}
+
+bool HeadlessBackend::TypeIntoField(const InputLine& line) {
+  if (line.kind == InputLine::Kind::kAnswer) {
+    fieldText_ = Utf8ToCp936(line.text);
+    return true;
+  }
+  if (line.kind != InputLine::Kind::kKey) return false;
+  switch (line.keyCode) {
+    case key::kTab: fieldKeys_.push_back(FieldKey::kTab); return true;
+    case key::kReturn: fieldKeys_.push_back(FieldKey::kReturn); return true;
+    case key::kEscape: fieldKeys_.push_back(FieldKey::kEscape); return true;
+    case key::kBackspace:
+      if (!fieldText_.empty()) {
+        // The last character, one byte or two.
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < fieldText_.size();
+             i += static_cast<unsigned char>(fieldText_[i]) >= 0x81 ? 2 : 1)
+          last = i;
+        fieldText_.resize(last);
+      }
+      return true;
+    default:
+      if (line.character < ' ' || line.character > '~') return false;
+      fieldText_ += static_cast<char>(line.character);
+      return true;
+  }
 }
 
 void HeadlessBackend::ShowScriptError(const ScriptErrorReport& report) {

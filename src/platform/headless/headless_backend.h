@@ -91,6 +91,20 @@ class HeadlessBackend final : public Window,
   MessageBoxAnswer MessageBox(std::string_view cp936Caption, std::string_view cp936Text,
                               MessageBoxKind kind) override;
   void ShowScriptError(const ScriptErrorReport& report) override;
+  // Answered by the next "answer" line; "cancel" or the Escape key closes them.
+  std::optional<std::string> AskText(
+      const TextRequest& request, const std::function<bool(const std::string&)>& accept) override;
+  std::vector<int> AskSliders(const SliderRequest& request,
+                              const std::function<void(int, int)>& moved) override;
+  int AskFromList(const ListRequest& request) override;
+  std::vector<std::string> CdDevices() override { return {}; }  // none, on every machine
+  // "answer" lines fill the field; Tab, Return and Escape key lines go to it.
+  void OpenTextField(const TextFieldRequest& request) override;
+  FieldKey TakeTextFieldKey() override;
+  std::string TextFieldText() override { return fieldText_; }
+  void SetTextFieldText(std::string_view cp936Text) override { fieldText_ = cp936Text; }
+  void FocusTextField() override {}
+  void CloseTextField() override { fieldOpen_ = false; }
 
   // Transcript
   void Record(std::string_view kind, std::string_view cp936Details) override;
@@ -139,6 +153,10 @@ class HeadlessBackend final : public Window,
   void UpdateKeyState(const WindowEvent& event);
   void Deliver(const WindowEvent& event);
   void WriteFrame();
+  // The next line that answers a dialog: its text, or nothing for a cancel.
+  std::optional<std::string> NextAnswer();
+  // A key line typed into the open edit field; false when the field does not take it.
+  bool TypeIntoField(const InputLine& line);
   // The menu bar's record, when it changed since the last: after menu commands and when a
   // wait for the player starts.
   void RecordMenuBar();
@@ -174,6 +192,9 @@ class HeadlessBackend final : public Window,
   bool debugWindowOpen_ = false;
   bool debugStepTicked_ = false;
   std::string debugText_;
+  bool fieldOpen_ = false;
+  std::string fieldText_;
+  std::deque<FieldKey> fieldKeys_;
 };
 
 }  // namespace korv

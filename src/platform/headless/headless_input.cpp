@@ -1,5 +1,6 @@
 #include "platform/headless/headless_input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -145,9 +146,25 @@ InputLine ParseLine(const std::vector<std::string_view>& words, int lineNumber) 
   } else if (command == "debugclose") {
     expectArgs(0);
     line.kind = InputLine::Kind::kDebugClose;
+  } else if (command == "cancel") {
+    expectArgs(0);
+    line.kind = InputLine::Kind::kCancel;
   } else {
     Fail(lineNumber, "unknown event \"" + std::string(command) + "\"");
   }
+  return line;
+}
+
+// The answer is the rest of the line as written, blanks and "#" included (one blank after
+// the word is the separator).
+InputLine AnswerLine(std::string_view raw, int lineNumber) {
+  InputLine line;
+  line.kind = InputLine::Kind::kAnswer;
+  line.lineNumber = lineNumber;
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  std::size_t at = raw.find("answer") + 6;
+  if (at < raw.size() && (raw[at] == ' ' || raw[at] == '\t')) ++at;
+  line.text = std::string(raw.substr(std::min(at, raw.size())));
   return line;
 }
 
@@ -185,8 +202,12 @@ std::vector<InputLine> ParseInput(std::string_view text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    std::vector<std::string_view> words = SplitWords(text.substr(start, end - start));
-    if (!words.empty()) lines.push_back(ParseLine(words, lineNumber));
+    const std::string_view raw = text.substr(start, end - start);
+    std::vector<std::string_view> words = SplitWords(raw);
+    if (!words.empty() && words[0] == "answer")
+      lines.push_back(AnswerLine(raw, lineNumber));
+    else if (!words.empty())
+      lines.push_back(ParseLine(words, lineNumber));
     start = end + 1;
   }
   return lines;

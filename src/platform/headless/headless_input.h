@@ -21,15 +21,18 @@ struct InputLine {
     kButton,
     kMenu,
     kDebugStep,
-    kDebugClose
+    kDebugClose,
+    kAnswer,  // answers a dialog or fills the edit field
+    kCancel   // closes a dialog
   };
   Kind kind = Kind::kClick;
   int lineNumber = 0;
   int x = 0, y = 0;   // move
   int keyCode = 0;    // key, keydown, keyup
   int character = 0;  // what the key types, 0 when it types nothing
-  int value =
-      0;  // wheel notches, sleep milliseconds, choice number, button id, menu id, debugstep 1|0
+  // wheel notches, sleep milliseconds, choice number, button id, menu id, debugstep 1|0
+  int value = 0;
+  std::string text;  // answer: the rest of the line after "answer ", as written (UTF-8)
 };
 
 // Parses the whole file; a line it cannot read throws std::runtime_error naming the line.
