@@ -35,14 +35,11 @@ struct GtkBackend::State {
   double scrollAccumulated = 0;
   std::map<int, guint> timers;       // timer id → GLib source id
   guint quitSignals[2] = {0, 0};     // GLib sources of SIGINT and SIGTERM
-  GtkWidget* dialog = nullptr;       // the message box being answered, if any
+  GtkWidget* dialog = nullptr;       // the message box or dialog being answered, if any
   GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
   GtkWidget* debugText = nullptr;    // its text view
   GtkWidget* debugStep = nullptr;    // its step box
-  int debugBelow = -1;            // opened before the game window showed: its place once that shows
-  std::map<int, guint> timers;    // timer id → GLib source id
-  guint quitSignals[2] = {0, 0};  // GLib sources of SIGINT and SIGTERM
-  GtkWidget* dialog = nullptr;    // the message box or dialog being answered, if any
+  int debugBelow = -1;  // opened before the game window showed: its place once that shows
   GtkWidget* textField = nullptr;  // the edit field over the picture, if any
   std::deque<Dialogs::FieldKey> fieldKeys;
   int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
