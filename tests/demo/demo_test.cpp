@@ -15,6 +15,7 @@
 #include "platform/picture_decoders.h"
 #include "support/game_run.h"
 #include "support/golden_frames.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,7 @@ namespace {
 
 const fs::path kDemo = fs::path(KORV_TEST_GAMES) / ".." / ".." / "demo";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 // The quoted strings of the script that name files: image tags lose their options, "\" is "/".
 std::vector<std::string> NamedFiles(const std::string& script) {

@@ -2,7 +2,6 @@
 // and nothing else: one heading "### name" (or "### name, other") per entry, each with an
 // indented example.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,6 +23,7 @@
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
 #include "saves/saves_commands.h"
+#include "support/read_file.h"
 #include "text/text_commands.h"
 
 namespace fs = std::filesystem;
@@ -48,12 +48,7 @@ const std::vector<Table>& Tables() {
   return tables;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 std::string Trim(std::string text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '`' || c == '\r'; };

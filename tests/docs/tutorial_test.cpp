@@ -1,25 +1,20 @@
 // The games printed in docs/guide.md and README.md are the games in tests/games/ that the
 // game tests run: a game written from the guide runs as the guide says.
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace korv {
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');

@@ -7,7 +7,6 @@
 //   args.txt           extra command-line options, one a line (optional)
 //   launch.txt         a file of the game to name instead of its folder (optional)
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -15,18 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_file.h"
 #include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";

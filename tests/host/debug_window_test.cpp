@@ -5,34 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "host/window_tools.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// xwininfo's "Absolute upper-left X:  12" lines.
-int Field(const std::string& text, const std::string& name) {
-  const std::size_t at = text.find(name);
-  if (at == std::string::npos) return -1;
-  return std::atoi(text.c_str() + at + name.size());
-}
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 // Where the script opens it: in the game, or in the definition block, before the game window
 // is on the screen (it then shows with the game window).
@@ -72,10 +58,12 @@ TEST_P(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterAComma
   EXPECT_TRUE(fs::exists(out / "screen.png"));
   // Counted by the client areas.
   const std::string window = ReadFile(out / "window"), debug = ReadFile(out / "debug");
-  const int gameLeft = Field(window, "Absolute upper-left X:");
-  const int gameBottom = Field(window, "Absolute upper-left Y:") + Field(window, "Height:");
-  const int debugTop = Field(debug, "Absolute upper-left Y:");
-  EXPECT_EQ(Field(debug, "Absolute upper-left X:"), gameLeft) << window << debug;
+  const int gameLeft = korv::test::XwininfoField(window, "Absolute upper-left X:");
+  const int gameBottom = korv::test::XwininfoField(window, "Absolute upper-left Y:") +
+                         korv::test::XwininfoField(window, "Height:");
+  const int debugTop = korv::test::XwininfoField(debug, "Absolute upper-left Y:");
+  EXPECT_EQ(korv::test::XwininfoField(debug, "Absolute upper-left X:"), gameLeft)
+      << window << debug;
   EXPECT_EQ(debugTop - gameBottom, 40) << window << debug;
   // The ticked box stops the game after a command; unticked while that box is up (the debug
   // window takes clicks then), the game goes on without stopping again.

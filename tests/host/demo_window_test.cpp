@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/window_tools.h"
 #include "platform/picture_decoders.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -25,17 +26,9 @@ namespace {
 constexpr int kClicks = 2;
 constexpr int kCursorLimit = 48;  // the wait cursor's cell is smaller than this
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
+using korv::test::HaveTool;
 struct Rgb {
   int width = 0, height = 0;
   std::vector<std::uint8_t> bytes;  // rows top-down, red green blue

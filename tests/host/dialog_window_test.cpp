@@ -10,10 +10,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "host/photo.h"
+#include "host/window_tools.h"
 #include "platform/codepage.h"
+#include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -25,32 +27,8 @@ using korv::test::ReadPpm;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr std::uint32_t kDesktop = 0x3366CC;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korv-dialogs-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 struct Box {
   int x = -1, y = -1, width = -1, height = -1;
@@ -97,8 +75,7 @@ TEST(DialogWindow, InputTypedDialogsShownAndTheFieldOverThePicture) {
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
-  TempFolder work;
-  ASSERT_FALSE(work.path().empty());
+  const korv::test::GameFolder work;
   const fs::path game = work.path() / "game", out = work.path() / "out";
   fs::create_directories(game);
   fs::create_directories(out);

@@ -3,22 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 TEST(FolderChooser, AChosenFolderRunsAndACancelEndsQuietly) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool"})
@@ -37,7 +33,8 @@ TEST(FolderChooser, AChosenFolderRunsAndACancelEndsQuietly) {
                               "' '" + out.string() + "' >'" + (out / "driver.log").string() +
                               "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
-  EXPECT_FALSE(fs::exists(out / "failure")) << ReadFile(out / "failure") << ReadFile(out / "stderr");
+  EXPECT_FALSE(fs::exists(out / "failure"))
+      << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "chosen.status"), "0\n");
   EXPECT_EQ(ReadFile(out / "chosen.transcript"), "end\n");
   EXPECT_EQ(ReadFile(out / "cancelled.status"), "0\n");

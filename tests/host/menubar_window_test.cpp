@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "host/photo.h"
+#include "host/window_tools.h"
 #include "platform/codepage.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,16 +24,8 @@ namespace {
 using korv::test::Photo;
 using korv::test::ReadPpm;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 TEST(MenuBarWindow, APickFromTheBarReachesTheEngine) {
   for (const char* tool :

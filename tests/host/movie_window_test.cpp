@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "host/photo.h"
+#include "host/window_tools.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +23,9 @@ namespace {
 using korv::test::Photo;
 using korv::test::ReadPpm;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
+using korv::test::HaveTool;
 TEST(MovieWindow, TheMoviesPictureIsInItsRectangleAndClosingEndsTheRunInOrder) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import",
                            "wmctrl", "xsetroot", "ffmpeg"})

@@ -5,34 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "host/window_tools.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// "X=12" lines, and xwininfo's "Absolute upper-left X:  12" lines.
-int Field(const std::string& text, const std::string& name) {
-  const std::size_t at = text.find(name);
-  if (at == std::string::npos) return -1;
-  return std::atoi(text.c_str() + at + name.size());
-}
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 TEST(PointerWindow, MovemousecursorPutsThePointerOnTheButtonThatTheNextClickHits) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl"})
@@ -59,12 +45,13 @@ TEST(PointerWindow, MovemousecursorPutsThePointerOnTheButtonThatTheNextClickHits
   EXPECT_EQ(ReadFile(out / "caption"), "button 7\n");
   // Where the pointer stood, against the client area's corner (which holds the picture).
   const std::string pointer = ReadFile(out / "pointer"), window = ReadFile(out / "window");
-  const int left = Field(window, "Absolute upper-left X:"),
-            top = Field(window, "Absolute upper-left Y:");
-  const int height = Field(window, "Height:");
-  EXPECT_EQ(Field(pointer, "X=") - left, 320) << pointer << window;
+  const int left = korv::test::XwininfoField(window, "Absolute upper-left X:"),
+            top = korv::test::XwininfoField(window, "Absolute upper-left Y:");
+  const int height = korv::test::XwininfoField(window, "Height:");
+  EXPECT_EQ(korv::test::XwininfoField(pointer, "X=") - left, 320) << pointer << window;
   // The picture is the bottom of the client area (a menu bar may stand above it).
-  EXPECT_EQ(Field(pointer, "Y=") - (top + height - 480), 220) << pointer << window;
+  EXPECT_EQ(korv::test::XwininfoField(pointer, "Y=") - (top + height - 480), 220)
+      << pointer << window;
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "host/photo.h"
+#include "host/window_tools.h"
+#include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +26,8 @@ using korv::test::ReadPpm;
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr int kGameWidth = 640, kGameHeight = 480;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 struct Geometry {
   int x = -1, y = -1, width = -1, height = -1;
@@ -45,29 +39,12 @@ Geometry ReadGeometry(const fs::path& path) {
   return g;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korv-window-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
   for (const char* tool :
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
-  TempFolder work;
-  ASSERT_FALSE(work.path().empty());
+  const korv::test::GameFolder work;
   const fs::path game = work.path() / "game", out = work.path() / "out";
   fs::create_directories(game);
   fs::create_directories(out);

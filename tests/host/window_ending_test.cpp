@@ -4,27 +4,21 @@
 // variables printed, the global data written) with its exit status.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/window_tools.h"
+#include "support/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::HaveTool;
+using korv::test::ReadFile;
 
 TEST(WindowEnding, SignalsTheDesktopErrorsAndTheLockEndRunsInOrder) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "make", "pgrep"})
