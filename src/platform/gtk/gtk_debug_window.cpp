@@ -10,8 +10,31 @@ namespace {
 
 constexpr int kWidth = 480, kHeight = 240;
 
+// Under the game window's screen: its left edge at the screen's, its top `debugBelow` under
+// the screen's top (under the menu bar, where there is one).
+void PlaceDebugWindow(GtkBackend::State& s) {
+  gint x = 0, y = 0;
+  if (GdkWindow* area = s.area ? gtk_widget_get_window(s.area) : nullptr)
+    gdk_window_get_origin(area, &x, &y);
+  else
+    gtk_window_get_position(GTK_WINDOW(s.window), &x, &y);
+  gtk_window_move(GTK_WINDOW(s.debugWindow), x, y + s.debugBelow);
+}
+
+// The window manager may place the game window only after it showed, and the player may move
+// it: the debug window goes with it.
+gboolean OnGameWindowConfigured(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& s = *static_cast<GtkBackend::State*>(data);
+  if (s.debugWindow && s.debugShown) PlaceDebugWindow(s);
+  return FALSE;
+}
+
 void OnDebugWindowDestroyed(GtkWidget*, gpointer data) {
   auto* state = static_cast<GtkBackend::State*>(data);
+  if (state->debugFollow != 0 && state->window)
+    g_signal_handler_disconnect(state->window, state->debugFollow);
+  state->debugFollow = 0;
+  state->debugShown = false;
   state->debugWindow = state->debugText = state->debugStep = nullptr;
 }
 
@@ -54,26 +77,17 @@ void GtkBackend::OpenDebugWindow(std::string_view cp936Caption, std::string_view
   s.debugText = text;
   s.debugStep = step;
   s.debugBelow = below;
+  s.debugShown = false;
+  s.debugFollow =
+      g_signal_connect(s.window, "configure-event", G_CALLBACK(OnGameWindowConfigured), &s);
   if (gtk_widget_get_visible(s.window)) ShowWaitingDebugWindow(s);
 }
 
 void ShowWaitingDebugWindow(GtkBackend::State& s) {
-  if (!s.debugWindow || s.debugBelow < 0) return;
-  // Its left edge at the game window's, its top that far under the game window's top; both
-  // counted by the client areas, which are known as soon as the game window is on the screen
-  // (its frame only once the window manager has said how large it is).
-  gint x = 0, y = 0;
-  if (GdkWindow* game = gtk_widget_get_window(s.window))
-    gdk_window_get_origin(game, &x, &y);
-  else
-    gtk_window_get_position(GTK_WINDOW(s.window), &x, &y);
-  // The screen starts under the menu bar, where there is one.
-  gint areaX = 0, areaY = 0;
-  if (s.area && gtk_widget_get_realized(s.area))
-    gtk_widget_translate_coordinates(s.area, s.window, 0, 0, &areaX, &areaY);
+  if (!s.debugWindow || s.debugShown) return;
   gtk_window_set_gravity(GTK_WINDOW(s.debugWindow), GDK_GRAVITY_STATIC);
-  gtk_window_move(GTK_WINDOW(s.debugWindow), x, y + areaY + s.debugBelow);
-  s.debugBelow = -1;
+  PlaceDebugWindow(s);
+  s.debugShown = true;
   gtk_widget_show_all(s.debugWindow);
   DispatchPending();
 }

@@ -39,8 +39,10 @@ struct GtkBackend::State {
   GtkWidget* debugWindow = nullptr;  // the author's debug window while it is open
   GtkWidget* debugText = nullptr;    // its text view
   GtkWidget* debugStep = nullptr;    // its step box
-  int debugBelow = -1;  // opened before the game window showed: its place once that shows
-  GtkWidget* textField = nullptr;  // the edit field over the picture, if any
+  int debugBelow = 0;                // its top this far under the top of the game's screen
+  bool debugShown = false;           // opened before the game window showed: shown with it
+  gulong debugFollow = 0;            // the game window's configure handler that keeps it below
+  GtkWidget* textField = nullptr;    // the edit field over the picture, if any
   std::deque<Dialogs::FieldKey> fieldKeys;
   int playerWaits = 0;  // nested BeginPlayerWait calls not yet ended
 
