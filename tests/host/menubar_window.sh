@@ -23,12 +23,17 @@ x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
 y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
 echo "$x $y" >"$out/window.origin"
 
-# The first item of the bar sits at its left end.
+visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+shown="$(visible_windows)"
+# The first item of the bar sits at its left end. A slow build (sanitizers, a loaded machine)
+# takes a while to open the menu and to hand the pick to the engine: wait for each.
 xdotool mousemove "$((x + 20))" "$((y + 10))" click 1
-sleep 1
+for _ in $(seq 100); do [ "$(visible_windows)" -gt "$shown" ] && break; sleep 0.1; done
+sleep 0.5
 import -window root -depth 8 "$out/open.ppm"
 xdotool key Down Down Down Return
-sleep 1
+for _ in $(seq 100); do grep -q '^menu: TEXTFAST' "$out/transcript" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
 xdotool mousemove "$((x + 320))" "$((y + 300))"
 sleep 0.5
 import -window root -depth 8 "$out/closed.ppm"
