@@ -159,7 +159,8 @@ void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapsho
   snapshot.callsAt = out.Written();
   out.Int(calls.count);
   for (int i = 0; i < calls.count; ++i) out.Int(calls.slots[i]);
-  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+  std::copy(calls.slots.begin(), calls.slots.begin() + calls.count, snapshot.calls.begin());
+  snapshot.callCount = static_cast<std::size_t>(calls.count);
 }
 
 void PutInt(std::uint8_t* p, std::int32_t value) {
@@ -200,7 +201,7 @@ std::size_t SharedSlots(const std::int32_t* a, const std::int32_t* b, std::size_
   PutInt(bytes + snapshot.callsAt, calls.count);
   for (std::size_t k = shared; k < depth; ++k)
     PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
-  snapshot.calls.resize(depth);
+  snapshot.callCount = depth;
   std::copy(calls.slots.begin() + static_cast<std::ptrdiff_t>(shared),
             calls.slots.begin() + static_cast<std::ptrdiff_t>(depth),
             snapshot.calls.begin() + static_cast<std::ptrdiff_t>(shared));
@@ -225,7 +226,7 @@ void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   vars.wordsWritten = 0;
   const CallStack& calls = engine.calls;
   const auto depth = static_cast<std::size_t>(calls.count);
-  const std::size_t oldDepth = snapshot.calls.size();
+  const std::size_t oldDepth = snapshot.callCount;
   const std::size_t shared =
       SharedSlots(calls.slots.data(), snapshot.calls.data(), std::min(depth, oldDepth));
   if (shared == depth && depth == oldDepth) return;
