@@ -2,7 +2,6 @@
 // leaves the cursor behind what they consumed. Blanks are spaces and tabs only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,12 +21,9 @@ inline constexpr int kStringBufferSize = 2048;  // EvalString's result holds 204
 // Skips blanks; returns the byte now at the cursor.
 unsigned char SkipBlanks(Engine& engine);
 // A byte that is a whole statement doing nothing: a blank, a line end, ":" or "~".
-inline constexpr auto kEmptyStatementBytes = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'\t', '\n', ' ', ':', '~'}) table[c] = true;
-  return table;
-}();
-inline bool IsEmptyStatement(unsigned char c) { return kEmptyStatementBytes[c]; }
+inline bool IsEmptyStatement(unsigned char c) {
+  return c == '\t' || c == '\n' || c == ' ' || c == ':' || c == '~';
+}
 // Skips blanks, requires ",", skips it and the blanks after it.
 void ExpectComma(Engine& engine);
 // A name token, lower-cased (possibly empty); skips the blanks before and after it.
