@@ -2,6 +2,7 @@
 // picture, and what the save path itself keeps between calls.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "graphics/graphics_state.h"
+#include "script/script_state.h"
 
 namespace korv {
 
@@ -33,7 +35,8 @@ struct SaveSnapshot {
   // behind the stack move with its depth.
   bool stringsCurrent = false;
   std::vector<std::size_t> numberAt;  // where each numeric variable is in `bytes`
-  std::vector<std::int32_t> calls;    // the call stack as written
+  std::array<std::int32_t, CallStack::kCapacity> calls{};  // the call stack as written
+  std::size_t callCount = 0;
   std::size_t callsAt = 0, restAt = 0, fieldsEnd = 0;
   // The fields behind the stack as last written; while `restPending` the bytes at `restAt`
   // are not them yet (the stack's depth moved them; AppendSnapshotTail copies them in).

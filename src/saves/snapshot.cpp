@@ -159,13 +159,54 @@ void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapsho
   snapshot.callsAt = out.Written();
   out.Int(calls.count);
   for (int i = 0; i < calls.count; ++i) out.Int(calls.slots[i]);
-  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
+  std::copy(calls.slots.begin(), calls.slots.begin() + calls.count, snapshot.calls.begin());
+  snapshot.callCount = static_cast<std::size_t>(calls.count);
 }
 
 void PutInt(std::uint8_t* p, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16),
-  p[3] = std::uint8_t(v >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, 4);
+  } else {
+    const auto v = static_cast<std::uint32_t>(value);
+    p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16),
+    p[3] = std::uint8_t(v >> 24);
+  }
+}
+
+// How many slots from the bottom two stacks share: two at a time, as a loop frame is four.
+std::size_t SharedSlots(const std::int32_t* a, const std::int32_t* b, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) break;
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
+
+// The call stack moved: its count and the slots above the `shared` ones (those are in the
+// bytes already) are written again.
+[[gnu::noinline]] void RewriteCalls(SaveSnapshot& snapshot, const CallStack& calls,
+                                    std::size_t shared) {
+  const auto depth = static_cast<std::size_t>(calls.count);
+  const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
+  const std::size_t restLength = snapshot.rest.size();
+  if (restAt + restLength > snapshot.bytes.size())
+    snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
+  std::uint8_t* bytes = snapshot.bytes.data();
+  // The fields behind the stack are copied in before the bytes are read (AppendSnapshotTail).
+  if (restAt != snapshot.restAt) snapshot.restPending = true;
+  PutInt(bytes + snapshot.callsAt, calls.count);
+  for (std::size_t k = shared; k < depth; ++k)
+    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
+  snapshot.callCount = depth;
+  std::copy(calls.slots.begin() + static_cast<std::ptrdiff_t>(shared),
+            calls.slots.begin() + static_cast<std::ptrdiff_t>(depth),
+            snapshot.calls.begin() + static_cast<std::ptrdiff_t>(shared));
+  snapshot.restAt = restAt;
+  snapshot.fieldsEnd = restAt + restLength;
 }
 
 // Only numbers and the call stack changed since the last snapshot: the numbers written since
@@ -185,25 +226,11 @@ void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   vars.wordsWritten = 0;
   const CallStack& calls = engine.calls;
   const auto depth = static_cast<std::size_t>(calls.count);
-  if (depth == snapshot.calls.size()) {
-    // The top of the stack is where a statement changes it.
-    std::size_t k = depth;
-    while (k > 0 && calls.slots[k - 1] == snapshot.calls[k - 1]) --k;
-    if (k == 0) return;
-  }
-  const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
-  const std::size_t restLength = snapshot.rest.size();
-  if (restAt + restLength > snapshot.bytes.size())
-    snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
-  std::uint8_t* bytes = snapshot.bytes.data();
-  // The fields behind the stack are copied in before the bytes are read (AppendSnapshotTail).
-  if (restAt != snapshot.restAt) snapshot.restPending = true;
-  PutInt(bytes + snapshot.callsAt, calls.count);
-  for (std::size_t k = 0; k < depth; ++k)
-    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
-  snapshot.calls.assign(calls.slots.begin(), calls.slots.begin() + calls.count);
-  snapshot.restAt = restAt;
-  snapshot.fieldsEnd = restAt + restLength;
+  const std::size_t oldDepth = snapshot.callCount;
+  const std::size_t shared =
+      SharedSlots(calls.slots.data(), snapshot.calls.data(), std::min(depth, oldDepth));
+  if (shared == depth && depth == oldDepth) return;
+  RewriteCalls(snapshot, calls, shared);
 }
 
 void WriteFiltersAndSound(const Engine& engine, SnapshotWriter& out) {
@@ -314,9 +341,9 @@ void TakeSnapshot(Engine& engine) {
   // in the same pass as that statement: the save point is that statement.
   std::int32_t position = engine.script.cursor;
   const ScriptBuffer& buffer = engine.script.buffer;
-  while (position < buffer.length &&
-         IsEmptyStatement(static_cast<unsigned char>(buffer.text[position])))
-    ++position;
+  // The zero byte at the buffer's end is not an empty statement: the loop stops there.
+  if (position < buffer.length)
+    while (IsEmptyStatement(buffer.At(position))) ++position;
   snapshot.position = position;
   snapshot.tailAppended = false;
   const int border = std::clamp(engine.startup.globalBorder, 0, kVariableCount);
