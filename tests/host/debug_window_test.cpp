@@ -45,13 +45,9 @@ TEST_P(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterAComma
                                 << GetParam().definitionBlock << "game\n*start\nbg \"#004080\",1\n"
                                 << GetParam().start
                                 << "mov %3,7\n*idle\nmov %1,%3\nwait 1000\ngoto *idle\n";
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "debug_window.sh";
-  const std::string command =
-      "cd '" + work.path().string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
-      "' >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(korv::test::RunWindowDriver("debug_window.sh", work.path(), game, out, 1280, 1024, 120),
+            0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");

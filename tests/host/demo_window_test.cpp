@@ -85,13 +85,10 @@ TEST(DemoWindow, ThePhotographIsTheHeadlessFrameOfTheSameWait) {
                                frames.string() + "' '" + headlessGame.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0);
 
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "play_window.sh";
-  const std::string command =
-      "cd '" + work.path().string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 180 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + windowGame.string() + "' '" + out.string() +
-      "' " + std::to_string(kClicks) + " 4 >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(korv::test::RunWindowDriver("play_window.sh", work.path(), windowGame, out, 1280, 1024,
+                                        180, std::to_string(kClicks) + " 4"),
+            0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");

@@ -87,14 +87,10 @@ TEST(DialogWindow, InputTypedDialogsShownAndTheFieldOverThePicture) {
       "caption $2\n"
       "*idle\nwait 50\ngoto *idle\n");
 
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "dialog_window.sh";
-  const std::string command =
-      "cd '" + work.path().string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 " +
-      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
-      "' >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(korv::test::RunWindowDriver("dialog_window.sh", work.path(), game, out, kScreenWidth,
+                                        kScreenHeight, 120),
+            0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
 

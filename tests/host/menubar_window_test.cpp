@@ -41,13 +41,9 @@ TEST(MenuBarWindow, APickFromTheBarReachesTheEngine) {
       "insertmenu \"快\",textfast,1\ninsertmenu \"中\",textmiddle,1\n"
       "insertmenu \"慢\",textslow,1\ngame\n*start\n*idle\nwait 50\ngoto *idle\n");
 
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "menubar_window.sh";
-  const std::string command =
-      "cd '" + work.path().string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
-      "' >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(
+      korv::test::RunWindowDriver("menubar_window.sh", work.path(), game, out, 1280, 1024, 120), 0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
   EXPECT_EQ(ReadFile(out / "status"), "0\n") << ReadFile(out / "stderr");

@@ -44,13 +44,8 @@ TEST(MovieWindow, TheMoviesPictureIsInItsRectangleAndClosingEndsTheRunInOrder) {
   std::ofstream(game / "0.txt")
       << "*define\ngame\n*start\nmov %5,7\nmovie \"red.mpg\",pos,100,80,200,150,loop\nmov %5,8\n";
 
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "movie_window.sh";
-  const std::string command =
-      "cd '" + work.string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
-      "' >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(korv::test::RunWindowDriver("movie_window.sh", work, game, out, 1024, 768, 120), 0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
 

@@ -52,14 +52,10 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
   // the run came back from the shut-down.
   std::ofstream(game / "0.txt") << "*define\ngame\n*start\nmov %5,7\n*idle\ngoto *idle\n";
 
-  const fs::path script = fs::path(KORV_TEST_GAMES).parent_path() / "host" / "real_window.sh";
-  const std::string command =
-      "cd '" + work.path().string() +
-      "' && flock /tmp/korv-xvfb.lock timeout 120 xvfb-run -a -s '-screen 0 " +
-      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' bash '" +
-      script.string() + "' '" + KORV_BINARY + "' '" + game.string() + "' '" + out.string() +
-      "' >'" + (out / "driver.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out / "driver.log");
+  ASSERT_EQ(korv::test::RunWindowDriver("real_window.sh", work.path(), game, out, kScreenWidth,
+                                        kScreenHeight, 120),
+            0)
+      << ReadFile(out / "driver.log");
   ASSERT_FALSE(fs::exists(out / "failure"))
       << ReadFile(out / "failure") << ReadFile(out / "stderr");
 
