@@ -2,22 +2,17 @@
 // names that would leave the temporary folder.
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "archive/archive_commands.h"
 #include "archive/archive_fixture.h"
+#include "support/read_file.h"
 
 namespace korv::test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using korv::test::ReadFile;
 
 class Extract : public ArchiveFixture {};
 
@@ -44,7 +39,7 @@ TEST_F(Extract, EntriesByKindLandInTheTemporaryFolder) {
     const auto path = ExtractResource(engine(), c.name);
     ASSERT_TRUE(path) << c.name;
     EXPECT_EQ(*path, folder / c.file);
-    EXPECT_EQ(ReadAll(*path), c.bytes) << c.name;
+    EXPECT_EQ(ReadFile(*path), c.bytes) << c.name;
   }
   EXPECT_EQ(CatchScriptError([&] { ExtractResource(engine(), "pic.bmp"); }),
             Fault("错误", "没有开启pic.bmp。"));
@@ -70,7 +65,7 @@ TEST_F(Extract, SecondFormatThroughItsPluginName) {
   const auto path = ExtractResource(engine(), "Voice/One.wav");
   ASSERT_TRUE(path);
   EXPECT_EQ(path->filename(), "one.wav");
-  EXPECT_EQ(ReadAll(*path), "ONE");
+  EXPECT_EQ(ReadFile(*path), "ONE");
   EXPECT_FALSE(ExtractResource(engine(), "three.txt"));
   // A cut index is the same as a missing entry.
   Write("data/pack.vex", BuildSimpleArchive({Stored("voice\\one.wav", "ONE")}).substr(0, 12));
@@ -113,7 +108,7 @@ int32_t GetFile(const char* archive, int32_t position, const char* dest, uint32_
   settings().plugins = {"any.arc|missing.dll", "game.arc|arcplug.dll"};
   const auto path = ExtractResource(engine(), "inside.txt");
   ASSERT_TRUE(path);
-  EXPECT_EQ(ReadAll(*path), "from position 42");
+  EXPECT_EQ(ReadFile(*path), "from position 42");
   EXPECT_FALSE(ExtractResource(engine(), "zero.txt"));    // position 0: not there
   EXPECT_FALSE(ExtractResource(engine(), "absent.txt"));  // nonzero result
   // The library was loaded once and stays; the failed name is not retried either.

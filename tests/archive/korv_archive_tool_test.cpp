@@ -1,12 +1,12 @@
 // The author tool end to end: create, list, verify and extract, for both archive formats,
 // and the engine reading what it made.
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "archive/archive_fixture.h"
 #include "graphics/image_loader.h"
+#include "support/read_file.h"
 #include "support/run_command.h"
 
 namespace korv::test {
@@ -23,12 +23,7 @@ std::pair<int, std::string> RunTool(const fs::path& folder, const std::string& a
   return RunCommand(command);
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using korv::test::ReadFile;
 
 class ArchiveTool : public ArchiveFixture {};
 
@@ -52,8 +47,8 @@ TEST_F(ArchiveTool, PacksAGameTheEngineReads) {
   EXPECT_NE(out.find("3 entries, 0 bad"), std::string::npos) << out;
   std::tie(status, out) = RunTool(game, "extract arc.kpa out --skip 1");
   ASSERT_EQ(status, 0) << out;
-  EXPECT_EQ(ReadAll(game / "out/cg/b.bmp"), BmpBytes(pattern));
-  EXPECT_EQ(ReadAll(game / "out/script.txt"), std::string(3000, 'z') + "end");
+  EXPECT_EQ(ReadFile(game / "out/cg/b.bmp"), BmpBytes(pattern));
+  EXPECT_EQ(ReadFile(game / "out/script.txt"), std::string(3000, 'z') + "end");
 
   nullPlatform().files().Refresh();
   settings().enabled = true;
@@ -66,7 +61,7 @@ TEST_F(ArchiveTool, PacksAGameTheEngineReads) {
   EXPECT_EQ(b.pixels, pattern.pixels);
   const auto extracted = ExtractResource(engine(), "script.txt");
   ASSERT_TRUE(extracted);
-  EXPECT_EQ(ReadAll(*extracted), std::string(3000, 'z') + "end");
+  EXPECT_EQ(ReadFile(*extracted), std::string(3000, 'z') + "end");
 }
 
 TEST_F(ArchiveTool, SecondFormatAndRefusedNames) {
@@ -81,13 +76,13 @@ TEST_F(ArchiveTool, SecondFormatAndRefusedNames) {
   settings().plugins = {"data.vex|vexunarc.dll"};
   const auto path = ExtractResource(engine(), "v/one.wav");
   ASSERT_TRUE(path);
-  EXPECT_EQ(ReadAll(*path), "RIFF....");
+  EXPECT_EQ(ReadFile(*path), "RIFF....");
   // An archive whose names climb out is unpacked without them.
   Write("evil.kpa", BuildKpaArchive({Stored("..\\..\\escape.txt", "x"), Stored("ok.txt", "y")}));
   std::tie(status, out) = RunTool(game, "extract evil.kpa inner");
   EXPECT_NE(out.find("refused"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(game.parent_path() / "escape.txt"));
-  EXPECT_EQ(ReadAll(game / "inner/ok.txt"), "y");
+  EXPECT_EQ(ReadFile(game / "inner/ok.txt"), "y");
 }
 
 TEST_F(ArchiveTool, ExtractsIntoTheCurrentFolderAndIntoANewOne) {
@@ -101,8 +96,8 @@ TEST_F(ArchiveTool, ExtractsIntoTheCurrentFolderAndIntoANewOne) {
     auto [status, out] = RunTool(base, std::string("extract ../top.kpa ") + into);
     ASSERT_EQ(status, 0) << into << ": " << out;
     EXPECT_NE(out.find("2 entries extracted"), std::string::npos) << out;
-    EXPECT_EQ(ReadAll(base / into / "top.txt"), "t") << into;
-    EXPECT_EQ(ReadAll(base / into / "sub/deep.txt"), "d") << into;
+    EXPECT_EQ(ReadFile(base / into / "top.txt"), "t") << into;
+    EXPECT_EQ(ReadFile(base / into / "sub/deep.txt"), "d") << into;
   }
   // A folder that cannot be made is a message and a failing status, not an abort.
   WriteFile(game / "blocker", "file");

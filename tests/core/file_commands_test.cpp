@@ -1,20 +1,15 @@
 // Plain files and the CSV reader and writer, run as whole games over a folder.
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace korv::test {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using korv::test::ReadFile;
 
 std::string Scramble(std::string bytes) {
   for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0xA5);
@@ -30,7 +25,7 @@ TEST(CsvTest, RoundTripPlain) {
                     "%10\ncsvclose"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
-  EXPECT_EQ(ReadBytes(folder.path() / "data.csv"), "1,x\r\n2,y");
+  EXPECT_EQ(ReadFile(folder.path() / "data.csv"), "1,x\r\n2,y");
   EXPECT_EQ(result.num[1], 1);
   EXPECT_EQ(result.str[1], "x");
   EXPECT_EQ(result.num[9], 0);
@@ -48,7 +43,7 @@ TEST(CsvTest, RoundTripScrambled) {
                     "csvopen \"data.csv\",\"rc\"\ncsvread $1,%1,%2,$2,%3\ncsveof %10\ncsvclose"));
   const GameResult result = RunGameIn(folder);
   ASSERT_EQ(result.status, 0) << result.transcript;
-  EXPECT_EQ(ReadBytes(folder.path() / "data.csv"), Scramble(Utf8ToCp936("中文,-8,3,\r\n2")));
+  EXPECT_EQ(ReadFile(folder.path() / "data.csv"), Scramble(Utf8ToCp936("中文,-8,3,\r\n2")));
   EXPECT_EQ(result.str[1], "中文");
   EXPECT_EQ(result.num[1], -8);
   EXPECT_EQ(result.num[2], 3);
@@ -135,7 +130,7 @@ TEST(FileTest, CreateExistRemove) {
   EXPECT_EQ(result.num[3], 0);
   EXPECT_EQ(result.num[4], 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "made.txt"));
-  EXPECT_EQ(ReadBytes(folder.path() / "full.txt"), "");
+  EXPECT_EQ(ReadFile(folder.path() / "full.txt"), "");
 }
 
 TEST(FileTest, ReadfileStopsAtZeroAndKeepsMissing) {

@@ -2,12 +2,12 @@
 // the code page cannot hold.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "script/script_keys.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 #include "support/run_command.h"
 
 namespace korv::test {
@@ -23,12 +23,7 @@ std::pair<int, std::string> RunTool(const fs::path& folder, const std::string& a
   return RunCommand(command);
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using korv::test::ReadFile;
 
 TEST(Korvscramble, PacksUtf8FilesAsCodePage936) {
   if (!fs::exists(ToolPath())) GTEST_SKIP() << "korvscramble not built";
@@ -38,7 +33,7 @@ TEST(Korvscramble, PacksUtf8FilesAsCodePage936) {
   folder.WriteBytes("c.txt", "\xEF\xBB\xBF;\xE9\x97\xA8\n");
   auto [status, out] = RunTool(folder.path(), "pack korvtext.zat a.txt b.txt c.txt");
   ASSERT_EQ(status, 0) << out;
-  std::string plain = ReadAll(folder.path() / "korvtext.zat");
+  std::string plain = ReadFile(folder.path() / "korvtext.zat");
   for (char& c : plain) c = static_cast<char>(c ^ kZatScriptKey);
   EXPECT_EQ(plain, "*define\ngame\n*start\n\xC3\xC5\\\nend\n;\xC3\xC5\n");
 }

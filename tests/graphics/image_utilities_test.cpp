@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "graphics/picture_fixtures.h"
 #include "graphics/stage_game.h"
 #include "platform/codepage.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +18,10 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using korv::test::ReadFile;
 
 std::optional<Surface> ReadBack(const fs::path& path) {
-  const std::string bytes = Slurp(path);
+  const std::string bytes = ReadFile(path);
   Surface s;
   if (!ReadBmp({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, s))
     return std::nullopt;
@@ -43,7 +40,7 @@ TEST(ImageUtilities, ChainbmpCopiesFirstAndJoinsAtTheSecondFilesHeight) {
   WriteBmp(folder, "a.bmp", MakePicture(4, 3, [](int, int) { return kRed; }));
   WriteBmp(folder, "b.bmp", MakePicture(2, 2, [](int, int) { return kBlue; }));
   RunUtility(folder, "chainbmp \"a.bmp\"");
-  EXPECT_EQ(Slurp(folder.path() / "out.bmp"), Slurp(folder.path() / "a.bmp"));
+  EXPECT_EQ(ReadFile(folder.path() / "out.bmp"), ReadFile(folder.path() / "a.bmp"));
   RunUtility(folder, "chainbmp \"b.bmp\"\nchainbmp \"missing.bmp\"");
   const auto out = ReadBack(folder.path() / "out.bmp");
   ASSERT_TRUE(out);
@@ -117,7 +114,7 @@ TEST(ImageUtilities, GrptestCountsTheDifferences) {
   // Per colour and row: +16 at x = 0 (from 0 or from the row before's end, 0), −16 at 320.
   const std::string expected =
       "\"grey.bmp\" " + Utf8ToCp936("解析結果") + "\r\n-16 = 1440\r\n0 = 918720\r\n16 = 1440\r\n";
-  EXPECT_EQ(Slurp(folder.path() / "out.txt"), expected);
+  EXPECT_EQ(ReadFile(folder.path() / "out.txt"), expected);
   // Another size writes nothing.
   fs::remove(folder.path() / "out.txt");
   WriteBmp(folder, "small.bmp", MakePicture(10, 10, [](int, int) { return 0u; }));

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,19 +35,11 @@ struct Box {
 
 // Where xwininfo saw a window.
 Box ReadBox(const fs::path& path) {
-  Box box;
-  std::istringstream in(ReadFile(path));
-  for (std::string line; std::getline(in, line);) {
-    auto value = [&](const char* key, int& out) {
-      const std::size_t at = line.find(key);
-      if (at != std::string::npos) out = std::atoi(line.c_str() + at + std::string(key).size());
-    };
-    value("Absolute upper-left X:", box.x);
-    value("Absolute upper-left Y:", box.y);
-    value("Width:", box.width);
-    value("Height:", box.height);
-  }
-  return box;
+  const std::string info = ReadFile(path);
+  using korv::test::XwininfoField;
+  return {XwininfoField(info, "Absolute upper-left X:"),
+          XwininfoField(info, "Absolute upper-left Y:"), XwininfoField(info, "Width:"),
+          XwininfoField(info, "Height:")};
 }
 
 // A dialog is on the screen: inside its box the desktop's colour is gone, and something

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "plugin/plugin_commands.h"
 #include "plugin_api/plugin_api_commands.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 #include "text/text_commands.h"
 
 namespace korv::test {
@@ -38,12 +38,7 @@ std::string Lint(const fs::path& folder) {
   return out;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using korv::test::ReadFile;
 
 TEST(Lint, FixturesGiveTheirExpectedLines) {
   const fs::path root = fs::path(KORV_SOURCE) / "tests" / "lint";
@@ -51,7 +46,7 @@ TEST(Lint, FixturesGiveTheirExpectedLines) {
   for (const auto& entry : fs::directory_iterator(root)) {
     if (!entry.is_directory()) continue;
     ++fixtures;
-    EXPECT_EQ(Lint(entry.path()), ReadAll(entry.path() / "expect.txt")) << entry.path();
+    EXPECT_EQ(Lint(entry.path()), ReadFile(entry.path() / "expect.txt")) << entry.path();
   }
   EXPECT_GE(fixtures, 1);
 }

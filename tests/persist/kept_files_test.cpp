@@ -14,16 +14,14 @@
 
 #include "persist/environment.h"
 #include "support/game_run.h"
+#include "support/read_file.h"
 
 namespace korv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using korv::test::ReadFile;
 
 // Counts its runs in %200, kept in gloval.sav.
 std::string Counter(const std::string& definitions = "") {
@@ -68,7 +66,7 @@ TEST(KeptFiles, ARefusedOrDamagedEnvdataFolderIsIgnoredAndNotWrittenBack) {
     folder.WriteText("0.txt", Counter());
     std::string transcript;
     EXPECT_EQ(Runs(folder, 3, &transcript), 3) << transcript;
-    const EnvironmentRecord stored = ParseEnvironment(Slurp(folder.path() / "envdata"));
+    const EnvironmentRecord stored = ParseEnvironment(ReadFile(folder.path() / "envdata"));
     EXPECT_EQ(stored.saveFolder, "");
     EXPECT_EQ(stored.textSpeedChoice, 1);
     EXPECT_EQ(stored.wavesOn, 1);
@@ -138,7 +136,7 @@ TEST(KeptFiles, AnUnreadableOrUnparsableFileIsNeverWrittenOver) {
     struct stat before {};
     ::lstat(file.c_str(), &before);
     std::error_code ec;
-    const std::string bytes = fs::is_regular_file(file, ec) ? Slurp(file) : "";
+    const std::string bytes = fs::is_regular_file(file, ec) ? ReadFile(file) : "";
     folder.WriteText("0.txt", Counter(c.definitions));
     const GameResult run = RunGameIn(folder);
     EXPECT_EQ(run.status, 0) << c.name << run.transcript;
@@ -148,7 +146,7 @@ TEST(KeptFiles, AnUnreadableOrUnparsableFileIsNeverWrittenOver) {
     ASSERT_EQ(::lstat(file.c_str(), &after), 0) << c.name;
     EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": written over";
     EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
-    if (S_ISREG(after.st_mode) && ::geteuid() == 0) EXPECT_EQ(Slurp(file), bytes) << c.name;
+    if (S_ISREG(after.st_mode) && ::geteuid() == 0) EXPECT_EQ(ReadFile(file), bytes) << c.name;
   }
 }
 
@@ -170,8 +168,8 @@ TEST(KeptFiles, ACutShortFileIsMovedAsideBeforeTheNewOneIsWritten) {
     const GameResult run = RunGameIn(folder);
     EXPECT_EQ(run.status, 0) << c.file << run.transcript;
     EXPECT_TRUE(Warned(run.transcript)) << c.file << run.transcript;
-    EXPECT_EQ(Slurp(folder.path() / (std::string(c.file) + ".bad")), c.bytes) << c.file;
-    EXPECT_NE(Slurp(folder.path() / c.file), c.bytes) << c.file;
+    EXPECT_EQ(ReadFile(folder.path() / (std::string(c.file) + ".bad")), c.bytes) << c.file;
+    EXPECT_NE(ReadFile(folder.path() / c.file), c.bytes) << c.file;
   }
   // The value the short gloval.sav held was read.
   GameFolder folder;
@@ -189,7 +187,7 @@ TEST(KeptFiles, AGlobalFileLinkedOutOfTheFolderIsNeitherReadNorReplaced) {
   EXPECT_EQ(run.num[200], 1);
   EXPECT_TRUE(Warned(run.transcript)) << run.transcript;
   EXPECT_TRUE(fs::is_symlink(folder.path() / "gloval.sav"));
-  EXPECT_EQ(Slurp(outside.path() / "gloval.sav"), std::string("\x29\0\0\0\0", 5));
+  EXPECT_EQ(ReadFile(outside.path() / "gloval.sav"), std::string("\x29\0\0\0\0", 5));
 
   // A link inside the folder is followed for both.
   GameFolder inner;
@@ -224,7 +222,7 @@ TEST(KeptFiles, AWriteOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Slurp(folder.path() / "gloval.sav"), old);
+  EXPECT_EQ(ReadFile(folder.path() / "gloval.sav"), old);
   for (const auto& entry : fs::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().native().find(".gloval.sav."), std::string::npos);
 }

@@ -2,7 +2,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,16 +11,14 @@
 
 #include "platform/files.h"
 #include "support/null_platform.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace korv::test {
 namespace {
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using korv::test::ReadFile;
 
 int FilesIn(const fs::path& folder) {
   int count = 0;
@@ -60,7 +57,7 @@ class AtomicWrite : public ::testing::Test {
 
 TEST_F(AtomicWrite, ReplacesTheFileWhole) {
   EXPECT_TRUE(WriteFileAtomically(target_, "new"));
-  EXPECT_EQ(Slurp(target_), "new");
+  EXPECT_EQ(ReadFile(target_), "new");
   EXPECT_EQ(FilesIn(folder_), 1);
 }
 
@@ -68,14 +65,14 @@ TEST_F(AtomicWrite, AKilledWriteLeavesTheOldFileWhole) {
   const int status = WriteInLimitedChild(false);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-  EXPECT_EQ(Slurp(target_), old_);
+  EXPECT_EQ(ReadFile(target_), old_);
 }
 
 TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   const int status = WriteInLimitedChild(true);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(Slurp(target_), old_);
+  EXPECT_EQ(ReadFile(target_), old_);
   EXPECT_EQ(FilesIn(folder_), 1);
 }
 
