@@ -14,12 +14,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 pid=$!
 
 find_window "$out" || exit 0
-debug=""
-for _ in $(seq 150); do
-  debug="$(xdotool search --onlyvisible --name '除错窗口' 2>/dev/null | head -n 1)"
-  [ -n "$debug" ] && break
-  sleep 0.1
-done
+debug="$(await_named '除错窗口' 150)"
 if [ -z "$debug" ]; then echo "no debug window" >"$out/failure"; close_with_yes "$out"; exit 0; fi
 # The game traces a statement each second; let the window show one.
 sleep 2
@@ -37,12 +32,7 @@ step_box() {
   xdotool mousemove $((x + 12)) $((y + height - 14)) click 1
 }
 find_step() {  # TRIES; prints the message box's window id when one shows
-  for _ in $(seq "$1"); do
-    local box
-    box="$(xdotool search --onlyvisible --name '^循序执行$' 2>/dev/null | head -n 1)"
-    [ -n "$box" ] && { echo "$box"; return 0; }
-    sleep 0.1
-  done
+  await_named '^循序执行$' "$1"
 }
 step_box
 box="$(find_step 100)"

@@ -18,12 +18,7 @@ pid=$!
 find_window "$out" || exit 0
 
 await_dialog() {  # TITLE; sets dialog
-  dialog=""
-  for _ in $(seq 300); do
-    dialog="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)"
-    [ -n "$dialog" ] && { sleep 0.5; return 0; }
-    sleep 0.1
-  done
+  dialog="$(await_named "$1" 300)" && { sleep 0.5; return 0; }
   echo "no dialog $1" >"$out/failure"
   return 1
 }

@@ -58,12 +58,7 @@ done
 # SIGTERM while a message box waits for its answer.
 new_game "$work/box" 'wait 1000\nmesbox "wait","korv-box"\n'
 start box "$work/box" || exit 0
-question=""
-for _ in $(seq 300); do
-  question="$(xdotool search --onlyvisible --name 'korv-box' 2>/dev/null | head -n 1)"
-  [ -n "$question" ] && break
-  sleep 0.1
-done
+question="$(await_named 'korv-box' 300)"
 if [ -z "$question" ]; then echo "box: no message box" >>"$out/failure"; exit 0; fi
 sleep 0.5
 kill -s TERM "$pid"
@@ -98,12 +93,7 @@ wait_for_exit destroyed
 # A script error in the window: its box, answered, ends the run.
 new_game "$work/error" 'wait 1000\nnosuchcommand\n'
 start error "$work/error" || exit 0
-box=""
-for _ in $(seq 300); do
-  box="$(xdotool search --onlyvisible --name '语法错误' 2>/dev/null | head -n 1)"
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box="$(await_named '语法错误' 300)"
 if [ -z "$box" ]; then echo "error: no box" >>"$out/failure"; exit 0; fi
 sleep 0.5
 xdotool windowactivate --sync "$box" 2>/dev/null
@@ -117,12 +107,7 @@ start first "$work/first" || exit 0
 first="$pid"
 "$korv" "$work/first" >"$out/again.stdout" 2>"$out/again.stderr" &
 pid=$!
-refusal=""
-for _ in $(seq 300); do
-  refusal="$(xdotool search --onlyvisible --name '启动错误' 2>/dev/null | head -n 1)"
-  [ -n "$refusal" ] && break
-  sleep 0.1
-done
+refusal="$(await_named '启动错误' 300)"
 if [ -z "$refusal" ]; then echo "again: no refusal" >>"$out/failure"; exit 0; fi
 sleep 0.5
 xdotool windowactivate --sync "$refusal" 2>/dev/null

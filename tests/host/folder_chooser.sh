@@ -10,12 +10,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_window_manager "$out"
 
 find_chooser() {
-  chooser=""
-  for _ in $(seq 150); do
-    chooser="$(xdotool search --onlyvisible --name "choose a game's folder" 2>/dev/null | head -n 1)"
-    [ -n "$chooser" ] && return 0
-    sleep 0.1
-  done
+  chooser="$(await_named "choose a game's folder" 150)" && return 0
   echo "no folder chooser" >"$out/failure"
   return 1
 }

@@ -31,15 +31,21 @@ find_window() {  # OUT; sets win from the engine's pid
   return 1
 }
 
-close_with_yes() {  # OUT; writes OUT/status with the engine's exit status
-  wmctrl -i -c "$win"
-  local question=""
-  # A loaded machine can take a while to hand the close request to the engine.
-  for _ in $(seq 300); do
-    question="$(xdotool search --onlyvisible --name '结束确认' 2>/dev/null | head -n 1)"
-    [ -n "$question" ] && break
+await_named() {  # NAME TRIES; prints the id of a visible window whose name matches, once one shows
+  local found
+  for _ in $(seq "$2"); do
+    found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)"
+    [ -n "$found" ] && { echo "$found"; return 0; }
     sleep 0.1
   done
+  return 1
+}
+
+close_with_yes() {  # OUT; writes OUT/status with the engine's exit status
+  wmctrl -i -c "$win"
+  local question
+  # A loaded machine can take a while to hand the close request to the engine.
+  question="$(await_named '结束确认' 300)"
   if [ -z "$question" ]; then echo "no quit question" >"$1/failure"; return 1; fi
   sleep 0.5
   xdotool windowactivate --sync "$question" 2>/dev/null
