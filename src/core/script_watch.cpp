@@ -192,7 +192,6 @@ void ReloadChangedScript(Engine& engine) {
       Tell(engine, "reload", FileName(difference.path));
   // A whole snapshot at the new place: nothing of the old one is kept.
   engine.saves.snapshot.stageCurrent = false;
-  engine.saves.snapshot.stringsCurrent = false;
   if (engine.persist.savePointOn) TakeSnapshot(engine);
 }
 
