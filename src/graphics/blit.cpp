@@ -29,6 +29,13 @@ namespace {
 
 using blit::PixelRule;
 
+constexpr int kRowsAhead = 2;
+
+void Prefetch(const std::uint8_t* p, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+  __builtin_prefetch(p + bytes - 1);
+}
+
 void CopyRow(const std::uint8_t* s, std::uint8_t* d, int n) {
   std::memcpy(d, s, static_cast<std::size_t>(n) * 3);
 }
@@ -182,9 +189,26 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
   const int column = rule.cellLeft + static_cast<int>(left - x);
 
   std::vector<std::uint8_t> expanded(static_cast<std::size_t>(n) * 3);  // palette colours
-  for (std::int64_t row = top; row <= bottom; ++row) {
+  // Rows are stored bottom-up: going from the bottom row up reads and writes both pictures
+  // in rising addresses, which the processor's prefetch follows. A picture drawn onto
+  // itself keeps the top-down order.
+  const bool upward = &source != &target;
+  const std::int64_t rows = bottom - top + 1;
+  const auto rowAt = [&](std::int64_t step) { return upward ? bottom - step : top + step; };
+  const std::size_t rowBytes = std::size_t(n) * 3;
+  for (std::int64_t step = 0; step < rows; ++step) {
+    const std::int64_t row = rowAt(step);
     const std::uint8_t* srcRow = source.RowFromTop(static_cast<int>(row - y));
     std::uint8_t* d = target.RowFromTop(static_cast<int>(row)) + left * 3;
+    if (step + kRowsAhead < rows && !rule.paletted) {
+      // The bytes of a row a few ahead are asked for while this one is drawn: the row's
+      // pieces lie apart in memory, more than the processor's own prefetch follows.
+      const std::int64_t ahead = rowAt(step + kRowsAhead);
+      const std::uint8_t* s = source.RowFromTop(static_cast<int>(ahead - y)) + column * 3;
+      Prefetch(s, rowBytes);
+      if (rule.mode == TransparencyMode::kAlpha) Prefetch(s + rule.visibleWidth * 3, rowBytes);
+      Prefetch(target.RowFromTop(static_cast<int>(ahead)) + left * 3, rowBytes);
+    }
     if (rule.paletted) {
       const std::uint8_t* idx = srcRow + column;
       if (rule.keyed) {

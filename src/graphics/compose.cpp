@@ -42,6 +42,13 @@ void CopyBackground(const Stage& stage, Surface& work, const Rect& r) {
       FillBlack(work, r);
       return;
     }
+    if (r.left == 0 && r.right == work.width && work.stride == work.width * 3 &&
+        bg.stride == work.stride && bg.height == work.height) {
+      // Whole unpadded rows of pictures of one layout: one block.
+      std::memcpy(work.RowFromTop(r.bottom - 1), bg.RowFromTop(r.bottom - 1),
+                  std::size_t(r.bottom - r.top) * std::size_t(work.stride));
+      return;
+    }
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(work.RowFromTop(y) + r.left * 3, bg.RowFromTop(y) + r.left * 3,
                   std::size_t(r.right - r.left) * 3);
