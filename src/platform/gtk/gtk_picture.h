@@ -29,11 +29,16 @@ class WindowPicture {
   // when nothing changed). The frame must have the picture's size.
   Rect Update(const FrameView& frame, const Rect& rect, int areaWidth, int areaHeight);
 
-  // Paints an area of that size: the picture scaled to fit, black bars around it.
+  // Paints an area of that size: the picture scaled to fit, black bars around it. A smooth
+  // scale painted onto an image surface (RGB24 or ARGB32, moved by whole pixels) is scaled
+  // straight into its pixels, which saves copying the scaled picture; the bytes are those
+  // cairo's copy gives.
   void Paint(cairo_t* cr, int areaWidth, int areaHeight);
 
  private:
   Rect UpdateSmooth(const FrameView& frame, const Rect& copied);
+  Rect UpdateDeferred(const FrameView& frame, const Rect& copied);
+  bool PaintInto(cairo_t* cr, int areaWidth, int areaHeight);
   void Rescale(const Rect& scaledRect);
   void EnsureScaled(int areaWidth, int areaHeight);
   void DropScaled();
@@ -43,6 +48,10 @@ class WindowPicture {
   cairo_surface_t* scaled_ = nullptr;   // at the placement's size, when that differs
   PicturePlacement placed_;
   int areaWidth_ = 0, areaHeight_ = 0;
+  // While paints go straight into the target, updates convert only, and the part of the
+  // scaled copy they leave behind is scaled when a paint through cairo needs it.
+  bool direct_ = false;
+  Rect stale_{};
   BandWorkers workers_;
 };
 

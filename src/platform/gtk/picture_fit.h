@@ -57,11 +57,16 @@ inline void AreaToGame(const PicturePlacement& placed, int pictureWidth, int pic
   gameY = static_cast<int>(std::floor((areaY - placed.y) * pictureHeight / placed.height));
 }
 
-// The area rectangle that shows a game rectangle, one pixel wider on each side
-// because a smooth scale lets a pixel bleed into its neighbours.
+// The area rectangle that shows a game rectangle, one pixel wider on each side; at a smooth
+// scale by k, about k / 2 + 1 wider, as far as a game pixel's weight reaches.
 inline Rect GameRectToArea(const PicturePlacement& placed, int pictureWidth, int pictureHeight,
                            const Rect& game) {
   if (pictureWidth <= 0 || pictureHeight <= 0) return game;
+  int marginX = 1, marginY = 1;
+  if (!IsWholeScale(placed, pictureWidth, pictureHeight)) {
+    marginX = (placed.width + pictureWidth - 1) / pictureWidth / 2 + 2;
+    marginY = (placed.height + pictureHeight - 1) / pictureHeight / 2 + 2;
+  }
   auto scaleX = [&](long long v) {
     return placed.x + static_cast<int>(v * placed.width / pictureWidth);
   };
@@ -69,10 +74,10 @@ inline Rect GameRectToArea(const PicturePlacement& placed, int pictureWidth, int
     return placed.y + static_cast<int>(v * placed.height / pictureHeight);
   };
   Rect area;
-  area.left = std::max(scaleX(game.left) - 1, placed.x);
-  area.top = std::max(scaleY(game.top) - 1, placed.y);
-  area.right = std::min(scaleX(game.right), placed.x + placed.width - 1) + 1;
-  area.bottom = std::min(scaleY(game.bottom), placed.y + placed.height - 1) + 1;
+  area.left = std::max(scaleX(game.left) - marginX, placed.x);
+  area.top = std::max(scaleY(game.top) - marginY, placed.y);
+  area.right = std::min(scaleX(game.right) + marginX - 1, placed.x + placed.width - 1) + 1;
+  area.bottom = std::min(scaleY(game.bottom) + marginY - 1, placed.y + placed.height - 1) + 1;
   return area;
 }
 
