@@ -56,6 +56,7 @@ std::uint64_t KeyPixels(const std::uint8_t* s, const __m128i key[3]) {
 }
 #endif
 
+// key: the key's three bytes repeated over 48 bytes.
 void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t* key, int alpha) {
   const std::uint8_t* ts = kBlendTable.entries[alpha < 0 ? 255 : alpha].data();
   const std::uint8_t* td = kBlendTable.entries[alpha < 0 ? 0 : 255 - alpha].data();
@@ -63,12 +64,9 @@ void KeyedRow(const std::uint8_t* s, std::uint8_t* d, int n, const std::uint8_t*
 #if defined(__SSE2__)
   // Groups of 16 pixels with no key pixel are copied or blended whole, groups of key pixels
   // skipped; the others go pixel by pixel below.
-  std::uint8_t pattern[48];
-  std::memcpy(pattern, key, 3);
-  for (int k = 3; k < 48; k *= 2) std::memcpy(pattern + k, pattern, k);  // 3, 6, 12, 24 bytes
   __m128i keys[3];
   for (int k = 0; k < 3; ++k)
-    keys[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
+    keys[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16 * k));
   for (; i + 16 <= n; i += 16, s += 48, d += 48) {
     const std::uint64_t hits = KeyPixels(s, keys);
     if (hits == 0x249249249249u) continue;
@@ -162,6 +160,7 @@ bool Prepare(Surface& source, const Surface& target, PixelRule& rule) {
   }
   rule.keyed = rule.mode == TransparencyMode::kLeftUp || rule.mode == TransparencyMode::kRightUp ||
                rule.mode == TransparencyMode::kKey;
+  for (std::size_t k = 0; k < rule.keyPattern.size(); ++k) rule.keyPattern[k] = rule.key[k % 3];
   return true;
 }
 
@@ -239,7 +238,7 @@ void BlitSprite(Surface& source, Surface& target, std::optional<Rect> clip, int 
         else
           BlendRow(s, d, n, rule.alpha);
         break;
-      default: KeyedRow(s, d, n, rule.key.data(), rule.alpha); break;
+      default: KeyedRow(s, d, n, rule.keyPattern.data(), rule.alpha); break;
     }
   }
 }

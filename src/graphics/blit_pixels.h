@@ -19,6 +19,7 @@ struct PixelRule {
   int alpha = -1;  // −1 or 0 … 255
   int cellWidth = 0, visibleWidth = 0, cellLeft = 0;
   std::array<std::uint8_t, 3> key{};            // blue, green, red, or the index in [0]
+  std::array<std::uint8_t, 48> keyPattern{};    // key repeated over sixteen pixels
   std::array<std::uint8_t, 256 * 3> palette{};  // expanded blue, green, red
 };
 
