@@ -19,7 +19,8 @@ void CopyRect(const Surface& from, Surface& to, const Rect& r) {
 void CrossFadeStep(const Surface& display, const Surface& work, Surface& scratch, const Rect& r,
                    int a, int parity) {
   const int bytes = (r.right - r.left) * 3;
-  for (int y = r.top; y < r.bottom; ++y)
+  // From the bottom row up: the rows are stored bottom-up, so the addresses rise.
+  for (int y = r.bottom - 1; y >= r.top; --y)
     BlendRowAlternate(work.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3,
                       scratch.RowFromTop(y) + r.left * 3, bytes, a, parity);
 }
@@ -57,7 +58,7 @@ void HardMaskStep(const Surface& work, Surface& display, Surface& mask, const Re
 void SoftMaskStep(const Surface& work, const Surface& old, Surface& display, const Surface& mask,
                   const Rect& r, int t) {
   const int bytes = (r.right - r.left) * 3;
-  for (int y = r.top; y < r.bottom; ++y)
+  for (int y = r.bottom - 1; y >= r.top; --y)  // rising addresses, as CrossFadeStep
     BlendRowSoftMask(work.RowFromTop(y) + r.left * 3, mask.RowFromTop(y) + r.left * 3, t,
                      old.RowFromTop(y) + r.left * 3, display.RowFromTop(y) + r.left * 3, bytes);
 }
