@@ -267,13 +267,14 @@ struct MovieDecoder::Impl {
     }
   }
 
-  // The decoded picture joins the batch as it is (a reference to the decoder's buffers).
+  // The decoded picture joins the batch as it is: its references to the decoder's buffers
+  // move over (frame is left empty).
   void Keep(Batch& batch) {
     const AVFrame& f = *frame;
     if (f.width <= 0 || f.height <= 0) return;
     Decoded picture;
     picture.frame.reset(av_frame_alloc());
-    if (!picture.frame || av_frame_ref(picture.frame.get(), &f) < 0) return;
+    if (!picture.frame) return;
     for (const AVBufferRef* buffer : f.buf)
       if (buffer != nullptr) picture.bytes += buffer->size;
     const std::int64_t stamp = f.best_effort_timestamp;
@@ -283,6 +284,7 @@ struct MovieDecoder::Impl {
     // Pictures keep their order even where the stamps do not.
     picture.timeMs = std::max<std::int64_t>(picture.timeMs, lastPictureMs + 1);
     lastPictureMs = picture.timeMs;
+    av_frame_move_ref(picture.frame.get(), frame.get());
     batch.pictures.push_back(std::move(picture));
   }
 
