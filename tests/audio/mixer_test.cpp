@@ -1,5 +1,5 @@
-// The mixer without a device: what it writes does not depend on how the stream is cut into
-// fills.
+// The mixer: what it writes does not depend on how the stream is cut into fills, and the
+// headless device mixes on its clock whether it keeps the sound or not.
 #include "audio/mixer.h"
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless_backend.h"
 #include "platform/pcm_stream.h"
 
 namespace korv {
@@ -81,6 +82,33 @@ TEST(Mixer, TenSecondsInOneFillAreTheSameSamplesAsInSmallFills) {
   EXPECT_TRUE(whole.Voice(1).running);
   EXPECT_TRUE(whole.Voice(Mixer::kMovieVoice).running);
   EXPECT_EQ(whole.Voice(1).position, pieces.Voice(1).position);
+}
+
+// The program's headless run lets the mixed sound go; the voices play out just the same.
+TEST(Mixer, AHeadlessDeviceThatKeepsNothingStillMixesOnItsClock) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    HeadlessOptions options;
+    options.keepSound = keep;
+    HeadlessBackend backend(options);
+    Mixer mixer;
+    ASSERT_TRUE(mixer.Attach(&backend.audio()));
+    {
+      AudioLock lock(mixer.Device());
+      MixerVoice& voice = mixer.Voice(0);
+      voice.sound = std::make_shared<const MixerSound>(Ramp(4410, 7));  // 100 ms
+      voice.running = true;
+      mixer.Voice(Mixer::kMidiVoice).stream = std::make_shared<Saw>(44100);
+      mixer.Voice(Mixer::kMidiVoice).running = true;
+    }
+    backend.SleepMs(12000);  // more than one of the device's ten-second pieces
+    EXPECT_EQ(backend.audio().Samples().size(), keep ? 12u * 44100 * 2 : 0u);
+    EXPECT_EQ(backend.audio().FramesMixed(), 12u * 44100);
+    AudioLock lock(mixer.Device());
+    EXPECT_TRUE(mixer.Voice(0).ended);
+    EXPECT_TRUE(mixer.Voice(Mixer::kMidiVoice).ended);
+    mixer.Detach();
+  }
 }
 
 }  // namespace
