@@ -103,6 +103,7 @@ int RunHeadless(const CommandLine& line) {
       if (!face.empty()) options.menuFaces.push_back(Utf8ToCp936(face));
   }
   options.selfVoicing = line.selfVoicing;
+  options.keepSound = false;  // only tests read the mixed sound
   options.gameDir = EnterGameFolder(line.gameDir);
   std::unique_ptr<HeadlessBackend> backend;
   try {

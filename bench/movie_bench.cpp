@@ -1,5 +1,5 @@
 // A movie's pictures: 640x480 MPEG-1 decoded on the player's thread and converted to 24-bit
-// BGR at the shown size, against FFmpeg decoding the same file alone (one thread, no
+// BGR at the shown size by the taker, against FFmpeg decoding the same file alone (one thread, no
 // conversion); and a minute of a movie played against its sound. The clips are made by
 // ffmpeg when the benchmarks start.
 extern "C" {
@@ -58,7 +58,7 @@ void BM_MovieOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.pixels.data());
   }
   state.counters["pictures"] = pictures;
-  state.SetLabel("the player's thread, swscale to BGR at 640x480");
+  state.SetLabel("decoded on the player's thread, swscale to BGR at 640x480 by the taker");
   SetTarget(state, 1.3);
 }
 

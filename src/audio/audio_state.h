@@ -68,6 +68,7 @@ class Mixer {
   const MixerVoice& Voice(int index) const { return voices_[static_cast<std::size_t>(index)]; }
 
  private:
+  void MixBlock(std::int16_t* out, int frameCount);
   void MixVoice(MixerVoice& voice, float* accumulator, int frameCount);
   void MixStream(MixerVoice& voice, float* accumulator, int frameCount);
 

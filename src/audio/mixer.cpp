@@ -97,7 +97,14 @@ void Mixer::MixStream(MixerVoice& voice, float* accumulator, int frameCount) {
 }
 
 void Mixer::Mix(std::int16_t* out, int frameCount) {
-  if (frameCount <= 0) return;
+  // Every sample is mixed on its own, so a long fill (the headless device catches up by
+  // seconds at once) is mixed in blocks through small buffers with the same result.
+  constexpr int kBlockFrames = 4096;
+  for (int at = 0; at < frameCount; at += kBlockFrames)
+    MixBlock(out + static_cast<std::size_t>(at) * 2, std::min(kBlockFrames, frameCount - at));
+}
+
+void Mixer::MixBlock(std::int16_t* out, int frameCount) {
   const std::size_t count = static_cast<std::size_t>(frameCount) * 2;
   if (accumulator_.size() < count) accumulator_.resize(count);
   std::fill_n(accumulator_.begin(), count, 0.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "audio/channel_support.h"
 #include "audio/channels.h"
@@ -22,9 +23,10 @@ constexpr const char* kCdTrackKinds[] = {"ogg", "flac", "mp3", "wav"};
 // Puts a sound on one of the channel voices at full level; false when it could not start.
 bool StartVoice(Engine& engine, int index, std::shared_ptr<const MixerSound> sound,
                 std::shared_ptr<PcmStream> stream, bool loop, float gain) {
+  MixerVoice old;  // let go after the lock (a MIDI synthesizer takes milliseconds to delete)
   AudioLock lock(engine.sound.mixer.Device());
   MixerVoice& voice = engine.sound.mixer.Voice(index);
-  voice = MixerVoice{};
+  old = std::exchange(voice, MixerVoice{});
   voice.sound = std::move(sound);
   voice.stream = std::move(stream);
   voice.loop = loop;
@@ -35,10 +37,11 @@ bool StartVoice(Engine& engine, int index, std::shared_ptr<const MixerSound> sou
 
 // True when the voice held something.
 bool ClearVoice(Engine& engine, int index) {
+  MixerVoice old;  // let go after the lock, as above
   AudioLock lock(engine.sound.mixer.Device());
   MixerVoice& voice = engine.sound.mixer.Voice(index);
   const bool held = voice.sound != nullptr || voice.stream != nullptr;
-  voice = MixerVoice{};
+  old = std::exchange(voice, MixerVoice{});
   return held;
 }
 

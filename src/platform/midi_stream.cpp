@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include "platform/pcm_stream.h"
 
@@ -23,6 +24,9 @@ class MidiStream final : public PcmStream {
     if (player_ != nullptr) delete_fluid_player(player_);
     if (synth_ != nullptr) delete_fluid_synth(synth_);
     if (settings_ != nullptr) delete_fluid_settings(settings_);
+    // The sound font's thousands of pieces (about 15 MB) leave holes that the allocator keeps
+    // resident; they go back to the system now that the music has stopped.
+    malloc_trim(0);
   }
 
   bool Open(const std::filesystem::path& path) {

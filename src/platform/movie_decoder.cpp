@@ -25,8 +25,11 @@ namespace {
 constexpr int kRate = 44100;
 // The thread rests once this much sound is waiting (unless a taker waits for more).
 constexpr std::size_t kMaxQueuedSoundFrames = kRate;
-// Pictures queued at most, by their bytes (and 2 … 16 of them).
-constexpr std::size_t kQueuedPictureBytes = 24u << 20;
+// Decoded pictures queued at most: this much of the movie's time, and never more than these
+// bytes (at least two pictures either way). They wait in the decoder's own format, which is
+// far smaller than the converted picture, and only the one taken is converted.
+constexpr std::int64_t kQueuedPictureMs = 500;
+constexpr std::size_t kQueuedPictureBytes = 16u << 20;
 // Sound that ends well before the pictures is carried on as silence, so that the mixer
 // (and with it the clock) is not held up by pictures piling up beyond this lead.
 constexpr std::int64_t kSoundLagLimitMs = 2000;
@@ -47,9 +50,16 @@ CodecHandle OpenCodec(AVFormatContext* format, int stream, const AVCodec* codec)
   return context;
 }
 
+// A decoded picture waiting to be taken, in the decoder's format.
+struct Decoded {
+  FrameHandle frame;
+  std::int64_t timeMs = 0;
+  std::size_t bytes = 0;
+};
+
 // What one step of the thread made, merged into the queues under the lock.
 struct Batch {
-  std::vector<MoviePicture> pictures;
+  std::vector<Decoded> pictures;
   std::vector<std::int16_t> sound;
 };
 
@@ -59,7 +69,6 @@ struct MovieDecoder::Impl {
   // FFmpeg's objects: touched by Open, then only by the thread.
   FormatHandle format;
   CodecHandle video, audio;
-  std::unique_ptr<SwsContext, ScalerCloser> scaler;
   ResamplerHandle resampler;
   PacketHandle packet;
   FrameHandle frame;
@@ -69,15 +78,16 @@ struct MovieDecoder::Impl {
   std::int64_t videoStart = 0;
   std::int64_t frameMs = 40;
   std::int64_t lastPictureMs = -1;
-  std::size_t maxPictures = 2;
+  // The taker's: converts the picture it takes.
+  std::unique_ptr<SwsContext, ScalerCloser> scaler;
 
   // Shared with the takers, under the mutex.
   std::mutex mutex;
   std::condition_variable changed;  // for the takers: the thread got further
   std::condition_variable wake;     // for the thread: room again, a taker waits, a rewind
   bool resting = false;             // the thread waits for room
-  std::deque<MoviePicture> pictures;
-  std::vector<std::vector<std::uint8_t>> spare;  // pixel buffers given back, to be filled again
+  std::deque<Decoded> pictures;
+  std::size_t pictureBytes = 0;     // of the queued pictures
   std::vector<std::int16_t> sound;  // interleaved stereo; sound[soundRead …] is queued
   std::size_t soundRead = 0;
   std::int64_t soundTaken = 0;    // frames handed to the mixer since the start
@@ -106,8 +116,6 @@ struct MovieDecoder::Impl {
     av_log_set_level(AV_LOG_QUIET);
     width = std::clamp(w, 1, kMaxSide);
     height = std::clamp(h, 1, kMaxSide);
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-    maxPictures = std::clamp<std::size_t>(kQueuedPictureBytes / bytes, 2, 16);
     // A name is a file, never another protocol ("http:", "pipe:"), and a file cannot make
     // FFmpeg reach beyond local files either (playlists and the like).
     const std::string url = "file:" + std::filesystem::absolute(path).string();
@@ -212,11 +220,17 @@ struct MovieDecoder::Impl {
     }
   }
 
+  std::int64_t QueuedPictureMs() const {
+    return pictures.empty() ? 0 : pictures.back().timeMs - pictures.front().timeMs;
+  }
   bool Full() const {
-    return pictures.size() >= maxPictures || QueuedSoundFrames() >= kMaxQueuedSoundFrames;
+    const bool picturesFull = pictures.size() >= 2 && (QueuedPictureMs() >= kQueuedPictureMs ||
+                                                       pictureBytes >= kQueuedPictureBytes);
+    return picturesFull || QueuedSoundFrames() >= kMaxQueuedSoundFrames;
   }
   bool HalfEmpty() const {
-    return pictures.size() <= maxPictures / 2 && QueuedSoundFrames() <= kMaxQueuedSoundFrames / 2;
+    return QueuedPictureMs() <= kQueuedPictureMs / 2 && pictureBytes <= kQueuedPictureBytes / 2 &&
+           QueuedSoundFrames() <= kMaxQueuedSoundFrames / 2;
   }
   // After a taker took something.
   void Taken() {
@@ -248,34 +262,21 @@ struct MovieDecoder::Impl {
 
   void ReceivePictures(Batch& batch) {
     while (avcodec_receive_frame(video.get(), frame.get()) >= 0) {
-      Convert(batch);
+      Keep(batch);
       av_frame_unref(frame.get());
     }
   }
 
-  void Convert(Batch& batch) {
+  // The decoded picture joins the batch as it is: its references to the decoder's buffers
+  // move over (frame is left empty).
+  void Keep(Batch& batch) {
     const AVFrame& f = *frame;
     if (f.width <= 0 || f.height <= 0) return;
-    scaler.reset(sws_getCachedContext(scaler.release(), f.width, f.height,
-                                      static_cast<AVPixelFormat>(f.format), width, height,
-                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler) return;
-    MoviePicture picture;
-    picture.width = width;
-    picture.height = height;
-    {
-      std::lock_guard lock(mutex);
-      if (!spare.empty()) {
-        picture.pixels = std::move(spare.back());
-        spare.pop_back();
-      }
-    }
-    // Every byte is written below: a new buffer need not be cleared first.
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-    if (picture.pixels.size() != bytes) picture.pixels = std::vector<std::uint8_t>(bytes);
-    std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {width * 3, 0, 0, 0};
-    if (sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides) <= 0) return;
+    Decoded picture;
+    picture.frame.reset(av_frame_alloc());
+    if (!picture.frame) return;
+    for (const AVBufferRef* buffer : f.buf)
+      if (buffer != nullptr) picture.bytes += buffer->size;
     const std::int64_t stamp = f.best_effort_timestamp;
     picture.timeMs = stamp == AV_NOPTS_VALUE
                          ? lastPictureMs + frameMs
@@ -283,6 +284,7 @@ struct MovieDecoder::Impl {
     // Pictures keep their order even where the stamps do not.
     picture.timeMs = std::max<std::int64_t>(picture.timeMs, lastPictureMs + 1);
     lastPictureMs = picture.timeMs;
+    av_frame_move_ref(picture.frame.get(), frame.get());
     batch.pictures.push_back(std::move(picture));
   }
 
@@ -326,13 +328,14 @@ struct MovieDecoder::Impl {
       sound.insert(sound.end(), batch.sound.begin(), batch.sound.end());
       soundWritten += static_cast<std::int64_t>(batch.sound.size() / 2);
     }
-    for (MoviePicture& picture : batch.pictures) {
+    for (Decoded& picture : batch.pictures) {
       endMs = std::max(endMs, picture.timeMs + frameMs);
       const std::int64_t lagFrames = (picture.timeMs - kSoundLagLimitMs) * kRate / 1000;
       if (audio && soundWritten < lagFrames) {
         sound.resize(sound.size() + static_cast<std::size_t>(lagFrames - soundWritten) * 2, 0);
         soundWritten = lagFrames;
       }
+      pictureBytes += picture.bytes;
       pictures.push_back(std::move(picture));
     }
     // The sound's clock has passed these: none of them can be shown any more.
@@ -340,10 +343,30 @@ struct MovieDecoder::Impl {
   }
 
   void PassOver(std::int64_t timeMs) {
-    while (pictures.size() >= 2 && pictures[1].timeMs <= timeMs) {
-      if (spare.size() < 4) spare.push_back(std::move(pictures.front().pixels));
-      pictures.pop_front();
-    }
+    while (pictures.size() >= 2 && pictures[1].timeMs <= timeMs) PopFront();
+  }
+  void PopFront() {
+    pictureBytes -= pictures.front().bytes;
+    pictures.pop_front();
+  }
+  void ClearPictures() {
+    pictures.clear();
+    pictureBytes = 0;
+  }
+
+  // The taker's, outside the lock: the picture at the shown size into pixels (its buffer
+  // reused when it has the size already). False when it cannot be converted.
+  bool Convert(const AVFrame& f, std::vector<std::uint8_t>& pixels) {
+    scaler.reset(sws_getCachedContext(scaler.release(), f.width, f.height,
+                                      static_cast<AVPixelFormat>(f.format), width, height,
+                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) return false;
+    // Every byte is written below: a new buffer need not be cleared first.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
+    if (pixels.size() != bytes) pixels = std::vector<std::uint8_t>(bytes);
+    std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {width * 3, 0, 0, 0};
+    return sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides) > 0;
   }
 
   // Waits (holding lock) until ready() holds, the file has ended or the decoder stops.
@@ -422,11 +445,15 @@ bool MovieDecoder::TakePicture(std::int64_t timeMs, MoviePicture& into) {
     d.Taken();
     return false;
   }
-  // The taker's last picture is filled again by the thread.
-  if (!into.pixels.empty() && d.spare.size() < 4) d.spare.push_back(std::move(into.pixels));
-  into = std::move(d.pictures.front());
-  d.pictures.pop_front();
+  Decoded picture = std::move(d.pictures.front());
+  d.PopFront();
   d.Taken();
+  lock.unlock();
+  // The taker's buffer is filled again: one converted picture for the whole movie.
+  if (!d.Convert(*picture.frame, into.pixels)) return false;
+  into.width = d.width;
+  into.height = d.height;
+  into.timeMs = picture.timeMs;
   return true;
 }
 
@@ -441,7 +468,7 @@ bool MovieDecoder::Rewind() {
   Impl& d = *impl_;
   {
     std::lock_guard lock(d.mutex);
-    d.pictures.clear();
+    d.ClearPictures();
     d.sound.clear();
     d.soundRead = 0;
     d.soundTaken = d.soundWritten = 0;

@@ -1,6 +1,7 @@
-// Movies of any format FFmpeg reads, decoded on a thread of their own: pictures converted to
-// 24-bit blue-green-red at the size they are shown at (stretched), sound resampled to the
-// mixer's format (44100 Hz 16-bit interleaved stereo). The engine sees no FFmpeg header.
+// Movies of any format FFmpeg reads, decoded on a thread of their own: the picture taken is
+// converted (by the taker) to 24-bit blue-green-red at the size it is shown at (stretched),
+// sound resampled to the mixer's format (44100 Hz 16-bit interleaved stereo). The engine sees
+// no FFmpeg header.
 //
 // The thread only produces; the engine takes. Takers wait until the thread has got as far
 // as they ask, so what they get depends only on the file and on the times they ask for, never
@@ -43,7 +44,8 @@ class MovieDecoder {
   // Milliseconds of sound the mixer has taken since the start (or the last rewind).
   std::int64_t SoundPositionMs() const;
   // The picture due at timeMs when it is another than the last one taken: the latest whose
-  // time has come (older ones are passed over). False when none is new.
+  // time has come (older ones are passed over, never converted), written into into.pixels
+  // (its buffer reused). False when none is new.
   bool TakePicture(std::int64_t timeMs, MoviePicture& into);
   // Every picture has been taken and the time of the last one has run out at timeMs.
   bool PicturesEnded(std::int64_t timeMs);

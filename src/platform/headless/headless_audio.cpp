@@ -13,7 +13,7 @@ bool HeadlessAudio::Open(Fill fill) {
   kept_.clear();
   // Room for the most ever kept (the kept frames, the slack before a trim and one piece of
   // mixing) made once: growing by doubling held the old and the new buffer at once.
-  kept_.reserve((kKeptFrames + 20 * std::size_t{kRate}) * kChannels);
+  if (keep_) kept_.reserve((kKeptFrames + 20 * std::size_t{kRate}) * kChannels);
   firstKept_ = 0;
   return true;
 }
@@ -33,6 +33,15 @@ void HeadlessAudio::StartWorker(Worker worker) {
 
 void HeadlessAudio::MixFrames(std::uint64_t count) {
   if (count == 0) return;
+  if (!keep_) {
+    // The mixer's result does not depend on how a stretch is cut into fills.
+    constexpr std::uint64_t kPiece = 4096;
+    discard_.resize(kPiece * kChannels);
+    for (std::uint64_t done = 0; done < count; done += kPiece)
+      fill_(discard_.data(), static_cast<int>(std::min(kPiece, count - done)));
+    mixed_ += count;
+    return;
+  }
   const std::size_t at = kept_.size();
   kept_.resize(at + count * kChannels);
   fill_(kept_.data() + at, static_cast<int>(count));

@@ -15,6 +15,8 @@ class HeadlessAudio final : public AudioDevice {
   static constexpr std::size_t kKeptFrames = 60 * kRate;
 
   explicit HeadlessAudio(Clock& clock) : clock_(clock) {}
+  // Without keeping, Samples() stays empty (from the next Open).
+  void KeepSound(bool keep) { keep_ = keep; }
 
   bool Open(Fill fill) override;
   void Close() override;
@@ -39,10 +41,12 @@ class HeadlessAudio final : public AudioDevice {
   Worker worker_;
   bool open_ = false;
   bool inCatchUp_ = false;
+  bool keep_ = true;
   std::uint64_t startMs_ = 0;
   std::uint64_t mixed_ = 0;
   std::uint64_t workerDueMs_ = 0;  // virtual time since Open
   std::vector<std::int16_t> kept_;
+  std::vector<std::int16_t> discard_;  // without keeping: where the mixer writes
   std::uint64_t firstKept_ = 0;
 };
 

@@ -32,6 +32,7 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
       input_(ParseInput(options_.inputText)) {
   platform_.processes = this;
   platform_.audio = &audio_;
+  audio_.KeepSound(options_.keepSound);
   platform_.fonts = &fonts_;
   fonts_.OfferMenuFaces(options_.menuFaces);
   if (options_.selfVoicing) platform_.speech = this;

@@ -33,6 +33,9 @@ struct HeadlessOptions {
   // transcript never depends on the machine's fonts.
   std::vector<std::string> menuFaces;
   bool selfVoicing = false;  // what would be spoken is recorded as "speak: TEXT"
+  // The mixed sound is kept for tests to read (the last minute of it); a run of the program
+  // mixes it just the same and lets it go.
+  bool keepSound = true;
   // For tests: called with an input line's number just before the line is fed.
   std::function<void(int)> beforeInputLine;
 };
