@@ -159,8 +159,8 @@ TEST(SlotFile, AFixtureFromTheTableLoadsFieldByFieldAndIsWrittenBackTheSame) {
     EXPECT_EQ(e.vars.num[2], -7);
     EXPECT_EQ(e.vars.num[3], 42) << "the statement after the save point ran";
     EXPECT_EQ(e.vars.arrays.at(0).elements, (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(e.calls.count, 1);
-    EXPECT_EQ(e.calls.slots[0], 5);
+    EXPECT_EQ(e.calls.Count(), 1);
+    EXPECT_EQ(e.calls.Slot(0), 5);
     EXPECT_TRUE(e.stage.filters.monochrome);
     EXPECT_EQ(e.stage.filters.tint, (std::array<std::uint8_t, 3>{10, 20, 30}));
     EXPECT_EQ(e.stage.bars[2].value, 30);
