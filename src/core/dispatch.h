@@ -14,6 +14,11 @@ void DispatchAtCursor(Engine& engine);
 // Runs the built-in command cached at the cursor, if there is one (an entry exists only where
 // a command name begins); false when the name must be read.
 bool RunCachedAtCursor(Engine& engine);
+// The cached entry at `offset` when its command changes nothing but variables, the call
+// stack and the script position (the commands a save point's kept snapshot survives), else
+// nullptr; and running one with the cursor at its offset.
+CachedCommand* KeptCommandAt(Engine& engine, std::int32_t offset);
+void RunKeptCommand(Engine& engine, CachedCommand& slot);
 // The built-in command of that exact name, or nullptr.
 Command FindCommand(std::string_view name);
 
