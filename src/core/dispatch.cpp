@@ -190,13 +190,6 @@ bool RunCachedAtCursor(Engine& engine) {
   return true;
 }
 
-CachedCommand* KeptCommandAt(Engine& engine, std::int32_t offset) {
-  Script& script = engine.script;
-  CachedCommand& slot = script.commandCache[static_cast<std::uint32_t>(offset) % kCommandCacheSize];
-  if (slot.key != script.KeyOf(offset) || slot.keeps == SnapshotKeep::kNothing) return nullptr;
-  return &slot;
-}
-
 void RunKeptCommand(Engine& engine, CachedCommand& slot) {
   engine.script.cursor = slot.next;
   RunCachedCommand(engine, slot);
