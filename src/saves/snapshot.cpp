@@ -198,8 +198,8 @@ void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   if (from >= depth && static_cast<std::size_t>(depth) == snapshot.callCount) return;
   // Slots below `from` are as at the last snapshot, which held them: a stack that grew past
   // its old depth was written at or below it.
-  if (from < depth)
-    std::copy(calls.Slots() + from, calls.Slots() + depth, snapshot.calls.begin() + from);
+  // Mostly one slot: a loop, not a call to memmove.
+  for (int k = from; k < depth; ++k) snapshot.calls[static_cast<std::size_t>(k)] = calls.Slot(k);
   snapshot.callCount = static_cast<std::size_t>(depth);
   snapshot.callsPending = true;
   snapshot.fieldsEnd = snapshot.callsAt + 4 + 4 * snapshot.callCount + snapshot.rest.size();
