@@ -283,6 +283,7 @@ bool KeptRunCanStart(const Engine& engine) {
 bool RunKeptCommands(Engine& engine, bool savePoints) {
   const ScriptBuffer& buffer = engine.script.buffer;
   std::uint64_t& count = engine.statementsSinceYield;
+  engine.waits.loadDone = false;  // as the top does; no kept command sets it
   for (;;) {
     const std::int32_t at = engine.script.cursor;
     std::int32_t p = at;
