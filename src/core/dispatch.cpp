@@ -190,6 +190,11 @@ bool RunCachedAtCursor(Engine& engine) {
   return true;
 }
 
+void RunKeptCommand(Engine& engine, CachedCommand& slot) {
+  engine.script.cursor = slot.next;
+  RunCachedCommand(engine, slot);
+}
+
 void DispatchAtCursor(Engine& engine) {
   if (RunCachedAtCursor(engine)) return;
   Script& script = engine.script;

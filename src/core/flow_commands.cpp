@@ -64,7 +64,7 @@ void RunCompiledJump(Engine& engine, CachedCommand& slot) {
   if (slot.form == StatementForm::kGosub) {
     CallStack& calls = engine.calls;
     if (calls.Full()) ReportScriptError(engine, Msg::kCaptionStackError, Msg::kGosubOverflow);
-    calls.slots[calls.count++] = slot.returnTo;
+    calls.Push(slot.returnTo);
   }
   engine.script.cursor = slot.target;
   LogCompiledJump(engine, slot);
@@ -72,16 +72,17 @@ void RunCompiledJump(Engine& engine, CachedCommand& slot) {
 
 void cmd_return(Engine& engine) {
   CallStack& calls = engine.calls;
-  if (calls.count == 0)
+  if (calls.Count() == 0)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kReturnWithoutGosub);
   if (!EndsStatement(SkipBlanks(engine))) {
     const std::string label = ReadLabel(engine);
-    --calls.count;
+    calls.Pop();
     JumpToLabel(engine, label);
   } else {
     if (calls.TopIsLoopFrame())
       ReportScriptError(engine, Msg::kCaptionStackError, Msg::kReturnInsideFor);
-    engine.script.cursor = calls.slots[--calls.count];
+    engine.script.cursor = calls.Top();
+    calls.Pop();
   }
   MessageWindow& text = engine.text;
   // A wait handed to the textgosub routine is finished by texec, not repeated here.
@@ -93,9 +94,9 @@ void cmd_return(Engine& engine) {
 }
 
 void cmd_noreturn(Engine& engine) {
-  if (engine.calls.count == 0)
+  if (engine.calls.Count() == 0)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kNoreturnWithoutGosub);
-  --engine.calls.count;
+  engine.calls.Pop();
 }
 
 void cmd_jumpf(Engine& engine) {

@@ -267,6 +267,42 @@ bool RunStatement(Engine& engine, LoopState& loop) {
   return false;
 }
 
+// A run of kept commands can start: besides the quiet top, no file watch to ask, no trace,
+// no reset after a wait and no interrupted wait for `return` to show.
+bool KeptRunCanStart(const Engine& engine) {
+  return QuietBetweenStatements(engine) && !engine.platform.watch && !engine.script.trace.on &&
+         !engine.waits.resetAfterWait && engine.text.interrupted == InterruptedWait::kNone;
+}
+
+// The loop's passes for statements that are cached kept commands (and the empty statements
+// before them), with its top's checks left out: those commands change nothing the top looks
+// at (the trap, reset and watch flags, the text position, the save-point setting), so each
+// check would find what it found before the run. Stops before the first other statement,
+// before a pass that would fold empty statements into a yield, and after a yield.
+// True when the interpreter ends.
+bool RunKeptCommands(Engine& engine, bool savePoints) {
+  const ScriptBuffer& buffer = engine.script.buffer;
+  std::uint64_t& count = engine.statementsSinceYield;
+  engine.waits.loadDone = false;  // as the top does; no kept command sets it
+  for (;;) {
+    const std::int32_t at = engine.script.cursor;
+    std::int32_t p = at;
+    while (IsEmptyStatement(buffer.At(p))) ++p;
+    if (count + static_cast<std::uint64_t>(p - at) >= kStatementsPerYield) return false;
+    CachedCommand* slot = KeptCommandAt(engine, p);
+    if (slot == nullptr) return false;
+    if (savePoints) TakeSnapshot(engine);
+    count += static_cast<std::uint64_t>(p - at);
+    RunKeptCommand(engine, *slot);
+    if (engine.startup.quitRequested || engine.startup.restartRequested) return true;
+    if (count + 1 >= kStatementsPerYield) {
+      CountBusyWork(engine, 1);
+      return false;
+    }
+    ++count;
+  }
+}
+
 }  // namespace
 
 void CountBusyWork(Engine& engine, std::uint32_t statements) {
@@ -327,6 +363,10 @@ void RunInterpreter(Engine& engine, bool definitionBlock) {
     if (RunStatement(engine, loop)) return;
     if (engine.startup.restartRequested) return;
     CountBusyWork(engine, 1);
+    if (!definitionBlock && KeptRunCanStart(engine) &&
+        RunKeptCommands(engine, engine.text.column == 0 && engine.text.line == 0 &&
+                                    engine.persist.savePointOn && !engine.saves.hookHoldsSavePoint))
+      return;
   }
 }
 

@@ -35,7 +35,7 @@ void SkipToNext(Engine& engine) {
   }
 }
 
-void PopLoopFrame(Engine& engine) { engine.calls.count -= 4; }
+void PopLoopFrame(Engine& engine) { engine.calls.Pop(4); }
 
 // Behind the line end after `from`, or at the terminating zero.
 std::int32_t BehindLine(const ScriptBuffer& buffer, std::int32_t from) {
@@ -159,7 +159,7 @@ void RunConditional(Engine& engine, bool wantTrue) {
 
 void cmd_for(Engine& engine) {
   CallStack& calls = engine.calls;
-  if (calls.count > CallStack::kCapacity - 4)
+  if (calls.Count() > CallStack::kCapacity - 4)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kForOverflow);
   std::int32_t& cursor = engine.script.cursor;
   if (SkipBlanks(engine) != '%') BadFor(engine);
@@ -177,10 +177,10 @@ void cmd_for(Engine& engine) {
     if (ReadName(engine) != "step") BadFor(engine);
     step = EvalNumber(engine);
   }
-  calls.slots[calls.count++] = v;
-  calls.slots[calls.count++] = limit;
-  calls.slots[calls.count++] = step;
-  calls.slots[calls.count++] = -cursor;
+  calls.Push(v);
+  calls.Push(limit);
+  calls.Push(step);
+  calls.Push(-cursor);
   if (LoopFinished(engine.vars.num[v], limit, step)) {
     PopLoopFrame(engine);
     SkipToNext(engine);
@@ -189,9 +189,9 @@ void cmd_for(Engine& engine) {
 
 void cmd_next(Engine& engine) {
   CallStack& calls = engine.calls;
-  if (!calls.TopIsLoopFrame() || calls.count < 4)
+  if (!calls.TopIsLoopFrame() || calls.Count() < 4)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kNextWithoutFor);
-  const std::int32_t* frame = &calls.slots[calls.count - 4];
+  const std::int32_t* frame = calls.Slots() + (calls.Count() - 4);
   const int v = frame[0];
   if (v < 0 || v >= kVariableCount)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kNextWithoutFor);
@@ -208,7 +208,7 @@ void cmd_next(Engine& engine) {
 }
 
 void cmd_break(Engine& engine) {
-  if (!engine.calls.TopIsLoopFrame() || engine.calls.count < 4)
+  if (!engine.calls.TopIsLoopFrame() || engine.calls.Count() < 4)
     ReportScriptError(engine, Msg::kCaptionStackError, Msg::kBreakWithoutFor);
   if (SkipBlanks(engine) == '*') {
     PopLoopFrame(engine);

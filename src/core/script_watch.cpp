@@ -117,9 +117,10 @@ bool MoveOffsets(Engine& engine, const ScriptBuffer& old, const LabelTable& oldL
   };
   const std::int32_t cursor = move(engine.script.cursor);
   if (cursor < 0) return false;
-  CallStack moved = engine.calls;
-  for (int i = moved.count; i > 0;) {
-    std::int32_t& top = moved.slots[i - 1];
+  std::vector<std::int32_t> moved(engine.calls.Slots(),
+                                  engine.calls.Slots() + engine.calls.Count());
+  for (auto i = moved.size(); i > 0;) {
+    std::int32_t& top = moved[i - 1];
     const bool loop = top <= 0 && i >= 4;
     const std::int32_t offset = move(loop ? -top : top);
     if (offset < 0) return false;
@@ -127,7 +128,7 @@ bool MoveOffsets(Engine& engine, const ScriptBuffer& old, const LabelTable& oldL
     i -= loop ? 4 : 1;
   }
   engine.script.cursor = cursor;
-  engine.calls = moved;
+  engine.calls.Assign(moved.data(), static_cast<int>(moved.size()));
   return true;
 }
 

@@ -168,7 +168,7 @@ void EngineReset(Engine& engine) {
   ClearLocalVariables(engine);
   if (engine.archives.settings.enabled) BuildArchiveIndex(engine);
   JumpToLabel(engine, "start");
-  engine.calls.count = 0;
+  engine.calls.Pop(engine.calls.Count());
 }
 
 int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd) {

@@ -54,9 +54,9 @@ void cmd_defsub(Engine& engine) {
 
 void cmd_getparam(Engine& engine) {
   CallStack& calls = engine.calls;
-  if (calls.count == 0 || calls.TopIsLoopFrame())
+  if (calls.Count() == 0 || calls.TopIsLoopFrame())
     ReportScriptError(engine, Msg::kCaptionError, Msg::kBadGetparam);
-  std::int32_t p = calls.slots[calls.count - 1];
+  std::int32_t p = calls.Top();
   std::int32_t& cursor = engine.script.cursor;
   Variables& vars = engine.vars;
   for (;;) {
@@ -93,7 +93,7 @@ void cmd_getparam(Engine& engine) {
     ExpectComma(engine);
     ReadAt(engine, p, [&] { ExpectComma(engine); });
   }
-  calls.slots[calls.count - 1] = p;
+  calls.SetTop(p);
 }
 
 void cmd_getret(Engine& engine) {

@@ -35,13 +35,14 @@ struct SaveSnapshot {
   // behind the stack move with its depth.
   bool stringsCurrent = false;
   std::vector<std::size_t> numberAt;  // where each numeric variable is in `bytes`
-  std::array<std::int32_t, CallStack::kCapacity> calls{};  // the call stack as written
+  std::array<std::int32_t, CallStack::kCapacity> calls{};  // the call stack at the save point
   std::size_t callCount = 0;
-  std::size_t callsAt = 0, restAt = 0, fieldsEnd = 0;
-  // The fields behind the stack as last written; while `restPending` the bytes at `restAt`
-  // are not them yet (the stack's depth moved them; AppendSnapshotTail copies them in).
+  std::size_t callsAt = 0, fieldsEnd = 0;
+  // The fields behind the stack as last written. While `callsPending` the bytes from
+  // `callsAt` on are not yet `calls` and `rest` (the stack changed since they were written;
+  // AppendSnapshotTail writes them before the bytes are read).
   std::vector<std::uint8_t> rest;
-  bool restPending = false;
+  bool callsPending = false;
   // The copied screen when the background is "*bgcpy", for the slot's ".ss" picture.
   bool hasCopiedScreen = false;
   Surface copiedScreen;

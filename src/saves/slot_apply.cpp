@@ -190,9 +190,7 @@ void ApplyScriptState(Engine& engine, const SlotRecord& r) {
     if (it == vars.arrays.end()) continue;
     for (std::int32_t& v : it->second.elements) v = r.arrayElements[at++];
   }
-  CallStack& calls = engine.calls;
-  calls.count = static_cast<int>(r.calls.size());
-  std::copy(r.calls.begin(), r.calls.end(), calls.slots.begin());
+  engine.calls.Assign(r.calls.data(), static_cast<int>(r.calls.size()));
 }
 
 // Only what keeps playing comes back: a one-shot wave or effect does not start again.

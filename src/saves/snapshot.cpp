@@ -67,7 +67,7 @@ class SnapshotWriter {
 // At most the bytes of the snapshot's integers (and of the fixed records written as bytes).
 std::size_t IntegerBytes(const Engine& engine) {
   std::size_t ints = 200 + 5 * kSpriteCount + 7 * kOverlayCount + 6 * kOverlayCount +
-                     static_cast<std::size_t>(engine.calls.count) + kVariableCount;
+                     static_cast<std::size_t>(engine.calls.Count()) + kVariableCount;
   for (const auto& [number, array] : engine.vars.arrays) ints += array.elements.size();
   return 4 * ints + kSpriteCount;
 }
@@ -155,12 +155,15 @@ void WriteScriptState(Engine& engine, SnapshotWriter& out, SaveSnapshot& snapsho
   }
   vars.numbersWritten.fill(0);
   vars.wordsWritten = 0;
-  const CallStack& calls = engine.calls;
+  CallStack& calls = engine.calls;
   snapshot.callsAt = out.Written();
-  out.Int(calls.count);
-  for (int i = 0; i < calls.count; ++i) out.Int(calls.slots[i]);
-  std::copy(calls.slots.begin(), calls.slots.begin() + calls.count, snapshot.calls.begin());
-  snapshot.callCount = static_cast<std::size_t>(calls.count);
+  const int depth = calls.Count();
+  out.Int(depth);
+  for (int i = 0; i < depth; ++i) out.Int(calls.Slot(i));
+  std::copy(calls.Slots(), calls.Slots() + depth, snapshot.calls.begin());
+  snapshot.callCount = static_cast<std::size_t>(depth);
+  snapshot.callsPending = false;
+  calls.TakeWrittenFrom();  // the copy is whole again
 }
 
 void PutInt(std::uint8_t* p, std::int32_t value) {
@@ -173,44 +176,9 @@ void PutInt(std::uint8_t* p, std::int32_t value) {
   }
 }
 
-// How many slots from the bottom two stacks share: two at a time, as a loop frame is four.
-std::size_t SharedSlots(const std::int32_t* a, const std::int32_t* b, std::size_t n) {
-  std::size_t k = 0;
-  for (; k + 2 <= n; k += 2) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + k, 8);
-    std::memcpy(&y, b + k, 8);
-    if (x != y) break;
-  }
-  while (k < n && a[k] == b[k]) ++k;
-  return k;
-}
-
-// The call stack moved: its count and the slots above the `shared` ones (those are in the
-// bytes already) are written again.
-[[gnu::noinline]] void RewriteCalls(SaveSnapshot& snapshot, const CallStack& calls,
-                                    std::size_t shared) {
-  const auto depth = static_cast<std::size_t>(calls.count);
-  const std::size_t restAt = snapshot.callsAt + 4 + 4 * depth;
-  const std::size_t restLength = snapshot.rest.size();
-  if (restAt + restLength > snapshot.bytes.size())
-    snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, restAt + restLength));
-  std::uint8_t* bytes = snapshot.bytes.data();
-  // The fields behind the stack are copied in before the bytes are read (AppendSnapshotTail).
-  if (restAt != snapshot.restAt) snapshot.restPending = true;
-  PutInt(bytes + snapshot.callsAt, calls.count);
-  for (std::size_t k = shared; k < depth; ++k)
-    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, calls.slots[k]);
-  snapshot.callCount = depth;
-  std::copy(calls.slots.begin() + static_cast<std::ptrdiff_t>(shared),
-            calls.slots.begin() + static_cast<std::ptrdiff_t>(depth),
-            snapshot.calls.begin() + static_cast<std::ptrdiff_t>(shared));
-  snapshot.restAt = restAt;
-  snapshot.fieldsEnd = restAt + restLength;
-}
-
 // Only numbers and the call stack changed since the last snapshot: the numbers written since
-// then are written over their old bytes, and a call stack of another depth moves what follows it.
+// then are written over their old bytes; a changed call stack is copied from its lowest
+// written slot up, and goes into the bytes (moving what follows it) only when they are read.
 void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
   const std::size_t border = snapshot.numberAt.size();
   Variables& vars = engine.vars;
@@ -224,13 +192,17 @@ void UpdateNumbersAndCalls(Engine& engine, SaveSnapshot& snapshot) {
     written[w] = 0;
   }
   vars.wordsWritten = 0;
-  const CallStack& calls = engine.calls;
-  const auto depth = static_cast<std::size_t>(calls.count);
-  const std::size_t oldDepth = snapshot.callCount;
-  const std::size_t shared =
-      SharedSlots(calls.slots.data(), snapshot.calls.data(), std::min(depth, oldDepth));
-  if (shared == depth && depth == oldDepth) return;
-  RewriteCalls(snapshot, calls, shared);
+  CallStack& calls = engine.calls;
+  const int from = calls.TakeWrittenFrom();
+  const int depth = calls.Count();
+  if (from >= depth && static_cast<std::size_t>(depth) == snapshot.callCount) return;
+  // Slots below `from` are as at the last snapshot, which held them: a stack that grew past
+  // its old depth was written at or below it.
+  // Mostly one slot: a loop, not a call to memmove.
+  for (int k = from; k < depth; ++k) snapshot.calls[static_cast<std::size_t>(k)] = calls.Slot(k);
+  snapshot.callCount = static_cast<std::size_t>(depth);
+  snapshot.callsPending = true;
+  snapshot.fieldsEnd = snapshot.callsAt + 4 + 4 * snapshot.callCount + snapshot.rest.size();
 }
 
 void WriteFiltersAndSound(const Engine& engine, SnapshotWriter& out) {
@@ -319,18 +291,30 @@ void WriteOverlaysAndRest(const Engine& engine, SnapshotWriter& out) {
     snapshot.stageCurrent = true;
   }
   WriteScriptState(engine, out, snapshot);
-  snapshot.restAt = out.Written();
+  const std::size_t restAt = out.Written();
   WriteFiltersAndSound(engine, out);
   WriteOverlaysAndRest(engine, out);
   snapshot.length = snapshot.fieldsEnd = out.Written();
-  snapshot.rest.assign(snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt),
+  snapshot.rest.assign(snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(restAt),
                        snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.fieldsEnd));
-  snapshot.restPending = false;
   snapshot.stringsCurrent = true;
   // The copied screen is kept as it was at the save point: the ".ss" of a later save shows it.
   if (stageKept) return;
   snapshot.hasCopiedScreen = engine.stage.backgroundName == "*bgcpy";
   if (snapshot.hasCopiedScreen) snapshot.copiedScreen = engine.stage.background;
+}
+
+// The call stack as of the save point and the fields behind it, into the bytes.
+void WritePendingCalls(SaveSnapshot& snapshot) {
+  const std::size_t restAt = snapshot.callsAt + 4 + 4 * snapshot.callCount;
+  const std::size_t end = restAt + snapshot.rest.size();
+  if (end > snapshot.bytes.size()) snapshot.bytes.resize(std::max(snapshot.bytes.size() * 2, end));
+  std::uint8_t* bytes = snapshot.bytes.data();
+  PutInt(bytes + snapshot.callsAt, static_cast<std::int32_t>(snapshot.callCount));
+  for (std::size_t k = 0; k < snapshot.callCount; ++k)
+    PutInt(bytes + snapshot.callsAt + 4 + 4 * k, snapshot.calls[k]);
+  std::copy(snapshot.rest.begin(), snapshot.rest.end(), bytes + restAt);
+  snapshot.callsPending = false;
 }
 
 }  // namespace
@@ -359,11 +343,7 @@ void TakeSnapshot(Engine& engine) {
 void AppendSnapshotTail(Engine& engine) {
   SaveSnapshot& snapshot = engine.saves.snapshot;
   if (snapshot.tailAppended) return;
-  if (snapshot.restPending) {
-    std::copy(snapshot.rest.begin(), snapshot.rest.end(),
-              snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(snapshot.restAt));
-    snapshot.restPending = false;
-  }
+  if (snapshot.callsPending) WritePendingCalls(snapshot);
   const PageLog& log = engine.log;
   const std::size_t pages = log.pages.size();
   SnapshotWriter out(snapshot, snapshot.length, 4 * 3);

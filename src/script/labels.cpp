@@ -80,7 +80,7 @@ std::string ReadLabel(Engine& engine) {
 void PushReturn(Engine& engine, std::int32_t offset, Msg overflowMessage) {
   CallStack& calls = engine.calls;
   if (calls.Full()) ReportScriptError(engine, Msg::kCaptionStackError, overflowMessage);
-  calls.slots[calls.count++] = offset;
+  calls.Push(offset);
 }
 
 void GosubToLabel(Engine& engine, std::string_view label, Msg overflowMessage) {

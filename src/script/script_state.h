@@ -2,6 +2,7 @@
 // the label table, the variables, the call stack, traps, hooks and result registers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -182,14 +183,48 @@ struct Variables {
 };
 
 // 1000 slots shared by return frames (one offset ≥ 0) and loop frames (variable, limit,
-// step, −body offset ≤ 0 on top).
-struct CallStack {
+// step, −body offset ≤ 0 on top). The slots change only through the members below, which
+// note the lowest slot written, so that a save point's copy of the stack is brought up to
+// date from there instead of being compared slot by slot.
+class CallStack {
+ public:
   static constexpr int kCapacity = 1000;
-  std::array<std::int32_t, kCapacity> slots{};
-  int count = 0;
 
-  bool Full() const { return count >= kCapacity; }
-  bool TopIsLoopFrame() const { return count > 0 && slots[count - 1] <= 0; }
+  int Count() const { return count_; }
+  std::int32_t Slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+  std::int32_t Top() const { return slots_[static_cast<std::size_t>(count_ - 1)]; }
+  const std::int32_t* Slots() const { return slots_.data(); }
+  bool Full() const { return count_ >= kCapacity; }
+  bool TopIsLoopFrame() const { return count_ > 0 && Top() <= 0; }
+
+  void Push(std::int32_t value) {
+    Written(count_);
+    slots_[static_cast<std::size_t>(count_++)] = value;
+  }
+  void Pop(int n = 1) { count_ -= n; }
+  void SetTop(std::int32_t value) {
+    Written(count_ - 1);
+    slots_[static_cast<std::size_t>(count_ - 1)] = value;
+  }
+  void Assign(const std::int32_t* values, int n) {
+    Written(0);
+    std::copy(values, values + n, slots_.begin());
+    count_ = n;
+  }
+
+  // The lowest slot written since the last call (kCapacity: none); starts the count again.
+  int TakeWrittenFrom() {
+    const int from = writtenFrom_;
+    writtenFrom_ = kCapacity;
+    return from;
+  }
+
+ private:
+  void Written(int slot) { writtenFrom_ = slot < writtenFrom_ ? slot : writtenFrom_; }
+
+  std::array<std::int32_t, kCapacity> slots_{};
+  int count_ = 0;
+  int writtenFrom_ = 0;
 };
 
 struct Traps {

@@ -307,7 +307,8 @@ void cmd_gettag(Engine& engine) {
   // The tag stands at the return position of the pretextgosub call.
   const std::string& script = engine.script.buffer.text;
   CallStack& calls = engine.calls;
-  std::int32_t* ret = calls.count > 0 ? &calls.slots[calls.count - 1] : nullptr;
+  const std::int32_t top = calls.Count() > 0 ? calls.Top() : -1;
+  const std::int32_t* ret = calls.Count() > 0 ? &top : nullptr;
   auto at = [&](std::int64_t p) -> unsigned char {
     return p >= 0 && std::size_t(p) < script.size() ? static_cast<unsigned char>(script[p]) : 0;
   };
@@ -332,7 +333,7 @@ void cmd_gettag(Engine& engine) {
   for (p = *ret + 1; at(p) != 0 && at(p) != '\n' && at(p) != ']'; ++p) {
   }
   while (at(p) == ']') ++p;
-  *ret = static_cast<std::int32_t>(p);
+  calls.SetTop(static_cast<std::int32_t>(p));
 }
 
 void cmd_spfont(Engine& engine) {

@@ -300,6 +300,26 @@ TEST(Interpreter, ANewScriptIsReadAnew) {
   EXPECT_EQ(runTwice(), 19);  // it does not: behind the line
 }
 
+// Cached commands run in a row while the loop's top has nothing to do; with a click trap
+// armed the top looks at every pass. Both count the same statements, so the busy loop uses
+// the same virtual time and leaves the same state.
+TEST(Interpreter, KeptCommandRunsCountAsThePassesTheyReplace) {
+  for (const char* loop :
+       {"for %1 = 1 to 30000\nif %1 == -1 goto *c\n\n  \n: mov %2,%1\nnext",
+        "for %1 = 1 to 20000\ngosub *s\n\nnext\ngoto *after\n*s\ninc %5:return\n*after",
+        "*again\nadd %1,1:if %1 < 40000 goto *again\n~\njumpf\nmov %9,1\n~"}) {
+    const std::string body =
+        std::string("resettimer\n") + loop + "\ngettimer %3\nend\n*c\nmov %4,1";
+    const GameResult quiet = RunScript(Game("", body));
+    const GameResult watched = RunScript(Game("", "trap *c\n" + body));
+    ASSERT_EQ(quiet.status, 0) << quiet.transcript;
+    ASSERT_EQ(watched.status, 0) << watched.transcript;
+    EXPECT_GT(quiet.num[3], 0) << loop;
+    EXPECT_EQ(quiet.num[3], watched.num[3]) << loop;
+    for (int n : {1, 2, 4, 5, 9}) EXPECT_EQ(quiet.num[n], watched.num[n]) << loop << " %" << n;
+  }
+}
+
 TEST(Interpreter, RunawayLoopEndsInTimeout) {
   const GameResult result = RunScript(Game("", "*loop\ngoto *loop"), "", 100);
   EXPECT_EQ(result.status, 3);

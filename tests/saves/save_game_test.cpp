@@ -269,6 +269,16 @@ const KeptSnapshotCase kKeptSnapshotCases[] = {
        EXPECT_TRUE(r.calls.empty());
        EXPECT_EQ(r.arrayElements[1], 7);
      }},
+    {"StackMovesEveryStatement",
+     "for %4 = 1 to 3\ngosub *s\nnext\ngosub *save\nend\n*s\nreturn\n*save\nmov %2,3\nsavegame "
+     "1\nreturn",
+     [](const SlotRecord& r) {
+       EXPECT_EQ(r.calls.size(), 1u);
+       EXPECT_GT(r.calls.empty() ? 0 : r.calls[0], 0);
+       EXPECT_EQ(r.num[2], 3);
+       EXPECT_EQ(r.num[4], 4);
+       EXPECT_EQ(r.arrayElements[1], 7);
+     }},
     {"ForLoop", "for %4 = 1 to 3\nnext\nsavegame 1",
      [](const SlotRecord& r) {
        EXPECT_EQ(r.num[4], 4);

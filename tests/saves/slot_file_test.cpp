@@ -12,6 +12,7 @@
 
 #include "saves/slot_record.h"
 #include "saves/snapshot.h"
+#include "script/variables.h"
 #include "support/game_run.h"
 #include "support/script_fixture.h"
 
@@ -159,8 +160,8 @@ TEST(SlotFile, AFixtureFromTheTableLoadsFieldByFieldAndIsWrittenBackTheSame) {
     EXPECT_EQ(e.vars.num[2], -7);
     EXPECT_EQ(e.vars.num[3], 42) << "the statement after the save point ran";
     EXPECT_EQ(e.vars.arrays.at(0).elements, (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(e.calls.count, 1);
-    EXPECT_EQ(e.calls.slots[0], 5);
+    EXPECT_EQ(e.calls.Count(), 1);
+    EXPECT_EQ(e.calls.Slot(0), 5);
     EXPECT_TRUE(e.stage.filters.monochrome);
     EXPECT_EQ(e.stage.filters.tint, (std::array<std::uint8_t, 3>{10, 20, 30}));
     EXPECT_EQ(e.stage.bars[2].value, 30);
@@ -375,6 +376,82 @@ TEST(Snapshot, GrowsPastItsFirstSizeForAThousandLongTags) {
   EXPECT_EQ(again.record->sprites[999].x, 999);
   EXPECT_EQ(again.record->str[5].size(), 200000u);
 }
+
+// A save point after only numbers and the call stack changed brings its copy of the stack
+// up to date from the lowest slot written and writes it into the bytes when a save reads
+// them: the bytes are those of a snapshot written whole, however the stack moved over two
+// save points in a row.
+struct StackMoves {
+  const char* name;
+  void (*first)(CallStack& calls);
+  void (*second)(CallStack& calls);
+};
+
+void Still(CallStack&) {}
+
+const StackMoves kStackMoves[] = {
+    {"Still", Still, Still},
+    {"PushThenStill", [](CallStack& c) { c.Push(7); }, Still},
+    {"PopThenPush", [](CallStack& c) { c.Pop(); }, [](CallStack& c) { c.Push(31); }},
+    {"PopAndPushAnotherValue", [](CallStack& c) { c.Pop(), c.Push(99); }, Still},
+    {"SetTop", [](CallStack& c) { c.SetTop(42); }, Still},
+    {"SetTopThenPop", [](CallStack& c) { c.SetTop(42); }, [](CallStack& c) { c.Pop(); }},
+    {"PopTwiceThenPushTwoOthers", [](CallStack& c) { c.Pop(2); },
+     [](CallStack& c) { c.Push(-5), c.Push(6); }},
+    {"LoopFrameInAndOut", [](CallStack& c) { c.Push(1), c.Push(9), c.Push(1), c.Push(-12); },
+     [](CallStack& c) { c.Pop(4); }},
+    {"DeeperThanTheFirstSize",
+     [](CallStack& c) {
+       for (int i = 0; i < 900; ++i) c.Push(i);
+     },
+     [](CallStack& c) { c.Pop(450), c.SetTop(-1); }},
+    {"Emptied", [](CallStack& c) { c.Pop(c.Count()); }, [](CallStack& c) { c.Push(3); }},
+    {"Assigned",
+     [](CallStack& c) {
+       const std::int32_t values[] = {10, 20, 31};
+       c.Assign(values, 3);
+     },
+     Still},
+};
+
+class LazyCallStackTest : public testing::TestWithParam<StackMoves> {};
+
+TEST_P(LazyCallStackTest, TheSavedBytesAreThoseOfAWholeSnapshot) {
+  ScriptFixture fixture("\n\n\n\n");
+  Engine& engine = fixture.engine();
+  engine.script.cursor = 1;
+  const std::int32_t start[] = {10, 20, 30};
+  engine.calls.Assign(start, 3);
+  engine.vars.num[4] = 1;
+  TakeSnapshot(engine);  // whole
+  SaveSnapshot& snapshot = engine.saves.snapshot;
+  for (auto move : {GetParam().first, GetParam().second}) {
+    move(engine.calls);
+    ++engine.vars.num[4];
+    MarkNumberWritten(engine.vars, 4);
+    ASSERT_TRUE(snapshot.stageCurrent && snapshot.stringsCurrent);  // the kept path
+    TakeSnapshot(engine);
+  }
+  AppendSnapshotTail(engine);
+  const std::vector<std::uint8_t> kept(snapshot.bytes.begin(),
+                                       snapshot.bytes.begin() + static_cast<long>(snapshot.length));
+  snapshot.stageCurrent = false;
+  TakeSnapshot(engine);
+  AppendSnapshotTail(engine);
+  const std::vector<std::uint8_t> whole(
+      snapshot.bytes.begin(), snapshot.bytes.begin() + static_cast<long>(snapshot.length));
+  EXPECT_EQ(kept, whole);
+  SlotShape shape;
+  const SlotParse parse = ParseSlotFile(std::span(kept.data(), kept.size()), shape);
+  ASSERT_TRUE(parse.record) << parse.damage.field << " " << parse.damage.what;
+  ASSERT_EQ(parse.record->calls.size(), static_cast<std::size_t>(engine.calls.Count()));
+  for (int i = 0; i < engine.calls.Count(); ++i)
+    EXPECT_EQ(parse.record->calls[static_cast<std::size_t>(i)], engine.calls.Slot(i));
+  EXPECT_EQ(parse.record->num[4], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, LazyCallStackTest, testing::ValuesIn(kStackMoves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korv::test
