@@ -90,6 +90,8 @@ void cmd_return(Engine& engine) {
     const bool page = text.interrupted == InterruptedWait::kPage;
     text.interrupted = InterruptedWait::kNone;
     DisplayText(engine, page ? "\\" : "@");
+    // return is kept as a command that leaves the stage alone; this branch does not.
+    engine.saves.snapshot.stageCurrent = false;
   }
 }
 
