@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "platform/pixel_buffer.h"
 
@@ -33,62 +32,109 @@ inline std::uint64_t StreamBits(std::span<const std::uint8_t> input, std::size_t
   return word << (at & 7);
 }
 
-// The delta width of each first four bits of a group, a nibble each.
-constexpr std::uint64_t kWidths = [] {
-  std::uint64_t widths = 0;
-  for (std::uint64_t top = 0; top < 16; ++top) {
-    const std::uint64_t code = top >> 1;
-    const std::uint64_t b = code == 0 ? 0 : code == 7 ? 1 + (top & 1) : code + 2;
-    widths |= b << (4 * top);
+// What the first four bits of a group say: a 3-bit code and, for code 7, one more bit give the
+// delta width b (code 0: 0, codes 1 to 6: code + 2, code 7: 1 or 2); the group takes the
+// header and four b-bit fields. Here: the bits it takes, the mask of a field and, for each
+// field, the shift that brings it to the bottom of the 64-bit window.
+struct GroupShape {
+  std::uint8_t used;
+  std::uint8_t mask;
+  std::uint8_t shift[4];
+  std::uint8_t unused[2];  // eight bytes an entry: one scaled index
+};
+
+constexpr std::array<GroupShape, 16> kShapes = [] {
+  std::array<GroupShape, 16> shapes{};
+  for (int top = 0; top < 16; ++top) {
+    const int code = top >> 1;
+    const int b = code == 0 ? 0 : code == 7 ? 1 + (top & 1) : code + 2;
+    const int header = code == 7 ? 4 : 3;
+    GroupShape& shape = shapes[top];
+    shape.used = static_cast<std::uint8_t>(header + 4 * b);
+    shape.mask = static_cast<std::uint8_t>((1 << b) - 1);
+    for (int k = 0; k < 4; ++k)
+      shape.shift[k] = static_cast<std::uint8_t>(64 - header - (k + 1) * b);
   }
-  return widths;
+  return shapes;
 }();
 
-// What a field m adds: an odd m (m + 1) / 2, an even one −m / 2 (as an unsigned wrap); and,
-// for eight-bit fields, m itself.
-constexpr std::array<std::array<std::uint32_t, 256>, 2> kSteps = [] {
-  std::array<std::array<std::uint32_t, 256>, 2> steps{};
-  for (std::uint32_t m = 0; m < 256; ++m) {
-    steps[0][m] = (m & 1) != 0 ? (m + 1) / 2 : 0u - m / 2;
-    steps[1][m] = m;
-  }
+// What a field m adds: an odd m (m + 1) / 2, an even one −m / 2 (as an unsigned wrap).
+constexpr std::array<std::uint32_t, 256> kSteps = [] {
+  std::array<std::uint32_t, 256> steps{};
+  for (std::uint32_t m = 0; m < 256; ++m) steps[m] = (m & 1) != 0 ? (m + 1) / 2 : 0u - m / 2;
   return steps;
 }();
 
-// One colour plane: the top-left value, then groups of four deltas along a serpentine walk
-// (rows left to right, then right to left, and so on), decoded in walk order into `walk`
-// (total + 4 bytes: a group that runs past the last pixel is written whole). Each group is
-// read from one window of the stream, without a branch on its widths.
-void DecodePlane(std::span<const std::uint8_t> input, std::size_t& at, std::size_t total,
-                 std::uint8_t* walk) {
+// One group of four values whose bits start at the top of `w` (a group takes at most 4 + 4 × 8
+// bits): the values go to out (only their low bytes count), the bits it takes are returned.
+// Width 8 gives the values themselves, width 0 four repeats (a field of mask 0 reads 0, a
+// delta of 0).
+[[gnu::always_inline]] inline int Group(std::uint64_t w, std::uint32_t& v, std::uint32_t* out) {
+  const GroupShape& shape = kShapes[w >> 60];
+  const std::uint32_t mask = shape.mask;
+  const auto field = [&](int k) { return static_cast<std::uint32_t>(w >> shape.shift[k]) & mask; };
+  if (mask == 255) [[unlikely]] {
+    out[0] = field(0);
+    out[1] = field(1);
+    out[2] = field(2);
+    out[3] = v = field(3);
+  } else {
+    out[0] = v += kSteps[field(0)];
+    out[1] = v += kSteps[field(1)];
+    out[2] = v += kSteps[field(2)];
+    out[3] = v += kSteps[field(3)];
+  }
+  return shape.used;
+}
+
+// Where walk position i of a plane goes: the walk is serpentine (rows left to right, then
+// right to left, and so on), the planes are the bytes of the 24-bit pixels.
+struct PlaneLayout {
+  PixelBuffer& picture;
+  int channel;
+  std::uint8_t* At(std::size_t i) const {
+    const auto y = static_cast<int>(i / picture.width);
+    int x = static_cast<int>(i % picture.width);
+    if (y % 2 != 0) x = picture.width - 1 - x;
+    return picture.RowFromTop(y) + x * 3 + channel;
+  }
+};
+
+// The groups that lie whole in one row, written straight into the pixels `step` bytes apart.
+template <int kStep>
+[[gnu::always_inline]] inline void RowGroups(std::span<const std::uint8_t> input, std::size_t& at,
+                                             std::uint32_t& v, std::uint8_t* to, int groups) {
+  std::uint32_t out[4];
+  for (int g = 0; g < groups; ++g, to += 4 * kStep) {
+    at += static_cast<std::size_t>(Group(StreamBits(input, at), v, out));
+    to[0] = static_cast<std::uint8_t>(out[0]);
+    to[kStep] = static_cast<std::uint8_t>(out[1]);
+    to[2 * kStep] = static_cast<std::uint8_t>(out[2]);
+    to[3 * kStep] = static_cast<std::uint8_t>(out[3]);
+  }
+}
+
+// One colour plane: the top-left value, then groups of four deltas in walk order. A group
+// that runs past a row's end is laid out value by value, and past the last pixel is cut.
+void DecodePlane(std::span<const std::uint8_t> input, std::size_t& at, const PlaneLayout& layout) {
+  const int width = layout.picture.width;
+  const std::size_t total = static_cast<std::size_t>(width) * layout.picture.height;
   std::uint32_t v = static_cast<std::uint32_t>(StreamBits(input, at) >> 56);
   at += 8;
-  walk[0] = static_cast<std::uint8_t>(v);
-  std::uint8_t* to = walk + 1;
-  const std::uint8_t* const end = walk + total;
-  while (to < end) {
-    // A group takes at most 3 + 1 + 4 × 8 bits of the window. Its first four bits give the
-    // delta width: a 3-bit code, and for code 7 one more bit for widths 1 and 2 (the table
-    // is nibbles, so the next group's start does not wait for a load). Width 8 gives the
-    // values themselves, width 0 four repeats (a zero-bit field reads 0, a delta of 0).
-    const std::uint64_t w = StreamBits(input, at);
-    const std::uint32_t top = static_cast<std::uint32_t>(w >> 60);
-    const std::uint32_t seven = top >= 14 ? 1 : 0;
-    const int b = static_cast<int>((kWidths >> (4 * top)) & 15);
-    const std::uint32_t mask = (1u << b) - 1;
-    // v := (v & keep) + table[m]: the deltas, or the values themselves with nothing kept.
-    const bool values = b == 8;
-    const std::uint32_t* table = kSteps[values ? 1 : 0].data();
-    const std::uint32_t keep = values ? 0u : ~0u;
-    int used = 3 + static_cast<int>(seven);
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      used += b;
-      v = (v & keep) + table[static_cast<std::uint32_t>(w >> (64 - used)) & mask];
-      to[k] = static_cast<std::uint8_t>(v);
-    }
-    at += static_cast<std::size_t>(used);
-    to += 4;
+  *layout.At(0) = static_cast<std::uint8_t>(v);
+  std::size_t i = 1;
+  while (i < total) {
+    const std::size_t y = i / width, rowEnd = (y + 1) * width;
+    const int groups = static_cast<int>((rowEnd - i) / 4);
+    if (y % 2 == 0)
+      RowGroups<3>(input, at, v, layout.At(i), groups);
+    else
+      RowGroups<-3>(input, at, v, layout.At(i), groups);
+    i += static_cast<std::size_t>(groups) * 4;
+    if (i >= total) break;
+    std::uint32_t out[4];
+    at += static_cast<std::size_t>(Group(StreamBits(input, at), v, out));
+    for (int k = 0; k < 4 && i < total; ++k, ++i) *layout.At(i) = static_cast<std::uint8_t>(out[k]);
   }
 }
 
@@ -99,21 +145,8 @@ bool DecodeSpbPicture(std::span<const std::uint8_t> input, PixelBuffer& picture)
   const int width = static_cast<int>(header >> 48);
   const int height = static_cast<int>((header >> 32) & 0xFFFF);
   if (!MakeBlankPixels(picture, width, height, 24)) return false;
-  const std::size_t total = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> walk(total + 4);
   std::size_t at = 32;
-  for (int channel = 0; channel < 3; ++channel) {
-    DecodePlane(input, at, total, walk.data());
-    // Laid into the rows, odd rows walked right to left.
-    const std::uint8_t* from = walk.data();
-    for (int y = 0; y < height; ++y, from += width) {
-      std::uint8_t* row = picture.RowFromTop(y) + channel;
-      if (y % 2 == 0)
-        for (int x = 0; x < width; ++x) row[x * 3] = from[x];
-      else
-        for (int x = 0; x < width; ++x) row[(width - 1 - x) * 3] = from[x];
-    }
-  }
+  for (int channel = 0; channel < 3; ++channel) DecodePlane(input, at, {picture, channel});
   return true;
 }
 
