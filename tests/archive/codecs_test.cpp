@@ -1,5 +1,7 @@
 // The LZSS and spb decoders against hand-built streams and round trips through the packers.
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "archive/pack.h"
 #include "archive/spb.h"
 #include "graphics/picture_fixtures.h"
+#include "platform/pixel_buffer.h"
 
 namespace korv {
 namespace {
@@ -194,6 +197,72 @@ TEST(Spb, PackerRoundTripsPicturesOfEverySize) {
       ASSERT_TRUE(DecodeSpbPicture(Span(EncodeSpbPicture(picture)), decoded));
       EXPECT_EQ(decoded.pixels, picture.pixels) << w << "x" << h << " seed " << seed;
     }
+  }
+}
+
+// The picture decoder as the format describes it, a bit at a time into a walk-order plane
+// and then into the rows (bits past the end read as 1): what the table-driven one must equal.
+Surface PlainSpb(const std::string& bytes) {
+  std::size_t at = 0;
+  auto read = [&](int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++at) {
+      const bool one = at / 8 >= bytes.size() ||
+                       ((static_cast<std::uint8_t>(bytes[at / 8]) >> (7 - at % 8)) & 1) != 0;
+      v = v << 1 | (one ? 1 : 0);
+    }
+    return v;
+  };
+  const int width = static_cast<int>(read(16)), height = static_cast<int>(read(16));
+  Surface s;
+  if (!MakeBlankPixels(s, width, height, 24)) return s;
+  const std::size_t total = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> walk(total);
+  for (int channel = 0; channel < 3; ++channel) {
+    std::uint8_t v = static_cast<std::uint8_t>(read(8));
+    walk[0] = v;
+    for (std::size_t i = 1; i < total; i += 4) {
+      const std::uint32_t code = read(3);
+      const int b = code == 0 ? 0 : code == 7 ? 1 + static_cast<int>(read(1)) : code + 2;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const std::uint32_t m = read(b);
+        if (b == 8)
+          v = static_cast<std::uint8_t>(m);
+        else
+          v = static_cast<std::uint8_t>(m % 2 != 0 ? v + (m + 1) / 2 : v - m / 2);
+        if (i + k < total) walk[i + k] = v;
+      }
+    }
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        s.RowFromTop(y)[(y % 2 == 0 ? x : width - 1 - x) * 3 + channel] = walk[y * width + x];
+  }
+  return s;
+}
+
+// Random bodies (every group shape, widths 0 to 8 at random) under small sizes, pictures
+// the packer made, and both cut at random places.
+TEST(Spb, EqualsThePlainDecoderOnRandomStreams) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 600; ++round) {
+    const int width = 1 + static_cast<int>(random() % 40),
+              height = 1 + static_cast<int>(random() % 12);
+    std::string bytes;
+    if (round % 2 == 0) {
+      bytes = Bits().Put(width, 16).Put(height, 16).bytes();
+      const int body = static_cast<int>(random() % (width * height * 4 + 8));
+      for (int i = 0; i < body; ++i) bytes.push_back(static_cast<char>(random()));
+    } else {
+      bytes = EncodeSpbPicture(round % 4 == 1 ? test::Noise(width, height, round)
+                                              : test::Pattern(width, height, round));
+    }
+    if (round % 3 == 0) bytes.resize(4 + random() % (bytes.size() - 3));
+    Surface fast;
+    ASSERT_TRUE(DecodeSpbPicture(Span(bytes), fast)) << round;
+    const Surface plain = PlainSpb(bytes);
+    ASSERT_EQ(fast.width, plain.width) << round;
+    ASSERT_EQ(fast.height, plain.height) << round;
+    ASSERT_EQ(fast.pixels, plain.pixels) << round << ": " << width << "x" << height;
   }
 }
 
