@@ -108,7 +108,7 @@ TEST_F(Lookup, FiftyThousandEntriesAreIndexedOnce) {
     entries.push_back(Stored("f\\" + std::to_string(i) + ".txt", "x"));
   WriteKpa("arc.kpa", entries);
   BuildArchiveIndex(engine());
-  EXPECT_EQ(engine().archives.index.entries.size(), 50000u);
+  EXPECT_EQ(engine().archives.index.count, 50000u);
   EXPECT_EQ(Where("F/49999.TXT"), "arc.kpa");
   EXPECT_EQ(Where("F/50000.TXT"), "-");
 }
