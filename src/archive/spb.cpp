@@ -11,25 +11,13 @@ namespace korv {
 
 namespace {
 
-// 64 bits of the stream from bit `at` on, the first one highest; bytes past the end read as
-// FF (what the codec expects of a stream cut short). At least 57 of them are the stream's.
+// 64 bits of the stream from byte `byte` on, the first one highest, near or past its end:
+// bytes past the end read as FF (what the codec expects of a stream cut short).
 [[gnu::noinline]] std::uint64_t StreamEnd(std::span<const std::uint8_t> input, std::size_t byte) {
   std::uint64_t word = 0;
   for (std::size_t k = 0; k < 8; ++k)
     word = (word << 8) | (byte + k < input.size() ? input[byte + k] : 0xFF);
   return word;
-}
-
-inline std::uint64_t StreamBits(std::span<const std::uint8_t> input, std::size_t at) {
-  const std::size_t byte = at >> 3;
-  std::uint64_t word;
-  if (byte + 8 <= input.size()) [[likely]] {
-    std::memcpy(&word, input.data() + byte, 8);
-    word = __builtin_bswap64(word);
-  } else {
-    word = StreamEnd(input, byte);
-  }
-  return word << (at & 7);
 }
 
 // The stream as a 64-bit buffer whose first `count` bits are the next ones of the stream.
@@ -178,11 +166,11 @@ void DecodePlane(BitStream& bits, const PlaneLayout& layout) {
 }  // namespace
 
 bool DecodeSpbPicture(std::span<const std::uint8_t> input, PixelBuffer& picture) {
-  const std::uint64_t header = StreamBits(input, 0);
-  const int width = static_cast<int>(header >> 48);
-  const int height = static_cast<int>((header >> 32) & 0xFFFF);
+  BitStream bits(input, 0);
+  const int width = static_cast<int>(bits.buffer >> 48);
+  const int height = static_cast<int>((bits.buffer >> 32) & 0xFFFF);
   if (!MakeBlankPixels(picture, width, height, 24)) return false;
-  BitStream bits(input, 32);
+  bits.Take(32);
   for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, {picture, channel});
   return true;
 }
