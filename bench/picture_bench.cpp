@@ -217,14 +217,14 @@ const bool registered = [] {
       ->Unit(ms)
       ->UseRealTime();
   Register(
-      Ours(kSpb), [](benchmark::State& s) { WithTarget(s, BM_KorvSpb, 40); }, "")
+      Ours(kSpb), [](benchmark::State& s) { WithTarget(s, BM_KorvSpb, 20); }, "")
       ->Unit(ms)
       ->UseRealTime();
   Register(Reference(kSpb), BM_MemcpyPicture, "memcpy of the 6 MB of pixels")
       ->Unit(ms)
       ->UseRealTime();
   Register(
-      Ours(kLzss), [](benchmark::State& s) { WithTarget(s, BM_KorvLzss, 40); }, "")
+      Ours(kLzss), [](benchmark::State& s) { WithTarget(s, BM_KorvLzss, 10); }, "")
       ->Unit(ms)
       ->UseRealTime();
   Register(Reference(kLzss), BM_MemcpyPicture, "memcpy of the same bytes")->Unit(ms)->UseRealTime();

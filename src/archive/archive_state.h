@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace korv {
@@ -42,11 +41,22 @@ struct ArchiveEntry {
   std::uint32_t unpackedLength = 0;
 };
 
-// Lower-cased names → the first entry of that name in archive order. Same results as walking
-// insertion-ordered buckets, in one hash lookup.
+// Lower-cased names → the first entry of that name in archive order, in one flat table: a
+// look-up reads one slot and one record (a node-based map read the bucket, the node and the
+// key's own bytes, each a cache miss in a large index).
 struct ArchiveIndex {
   bool built = false;
-  std::unordered_map<std::string, ArchiveEntry> entries;
+  std::size_t count = 0;  // names indexed
+  // Each record: the ArchiveEntry, the name's length, the name; none that fits in a cache
+  // line crosses into the next, so a look-up misses the cache once for it.
+  struct alignas(64) Line {
+    std::uint8_t bytes[64];
+  };
+  std::vector<Line> records;
+  std::size_t recordBytes = 0;  // used of records
+  // Open addressing over a power of two: the hash's top 32 bits above the record's offset + 1,
+  // 0 for an empty slot.
+  std::vector<std::uint64_t> slots;
   std::array<std::filesystem::path, 11> files;  // the archive of each number, found once
 };
 

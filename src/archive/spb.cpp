@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "platform/pixel_buffer.h"
 
@@ -12,8 +11,8 @@ namespace korv {
 
 namespace {
 
-// 64 bits of the stream from bit `at` on, the first one highest; bytes past the end read as
-// FF (what the codec expects of a stream cut short). At least 57 of them are the stream's.
+// 64 bits of the stream from byte `byte` on, the first one highest, near or past its end:
+// bytes past the end read as FF (what the codec expects of a stream cut short).
 [[gnu::noinline]] std::uint64_t StreamEnd(std::span<const std::uint8_t> input, std::size_t byte) {
   std::uint64_t word = 0;
   for (std::size_t k = 0; k < 8; ++k)
@@ -21,99 +20,158 @@ namespace {
   return word;
 }
 
-inline std::uint64_t StreamBits(std::span<const std::uint8_t> input, std::size_t at) {
-  const std::size_t byte = at >> 3;
-  std::uint64_t word;
-  if (byte + 8 <= input.size()) [[likely]] {
-    std::memcpy(&word, input.data() + byte, 8);
-    word = __builtin_bswap64(word);
-  } else {
-    word = StreamEnd(input, byte);
-  }
-  return word << (at & 7);
-}
+// The stream as a 64-bit buffer whose first `count` bits are the next ones of the stream.
+// A refill tops it up to 56 or more without waiting for what the group before took: the bytes
+// it loads are addressed from the count before that group, so the load is under way while
+// the group is decoded and only a shift and an or wait for it.
+struct BitStream {
+  std::span<const std::uint8_t> input;
+  std::size_t next = 0;  // the first byte not yet wholly in the buffer
+  std::uint64_t buffer = 0;
+  int count = 0;
 
-// The delta width of each first four bits of a group, a nibble each.
-constexpr std::uint64_t kWidths = [] {
-  std::uint64_t widths = 0;
-  for (std::uint64_t top = 0; top < 16; ++top) {
-    const std::uint64_t code = top >> 1;
-    const std::uint64_t b = code == 0 ? 0 : code == 7 ? 1 + (top & 1) : code + 2;
-    widths |= b << (4 * top);
+  BitStream(std::span<const std::uint8_t> bytes, std::size_t at) : input(bytes), next(at >> 3) {
+    Refill();
+    Take(static_cast<int>(at & 7));
   }
-  return widths;
+  void Refill() {
+    std::uint64_t word;
+    if (next + 8 <= input.size()) [[likely]] {
+      std::memcpy(&word, input.data() + next, 8);
+      word = __builtin_bswap64(word);
+    } else {
+      word = StreamEnd(input, next);
+    }
+    buffer |= word >> count;
+    next += static_cast<std::size_t>((63 - count) >> 3);
+    count |= 56;
+  }
+  void Take(int n) {
+    buffer <<= n;
+    count -= n;
+  }
+};
+
+// What the first four bits of a group say: a 3-bit code and, for code 7, one more bit give the
+// delta width b (code 0: 0, codes 1 to 6: code + 2, code 7: 1 or 2); the group takes the
+// header and four b-bit fields. Here: the bits it takes, the mask of a field and, for each
+// field, the shift that brings it to the bottom of the 64-bit window.
+struct GroupShape {
+  std::uint8_t used;
+  std::uint8_t mask;
+  std::uint8_t shift[4];
+  std::uint8_t unused[2];  // eight bytes an entry: one scaled index
+};
+
+constexpr std::array<GroupShape, 16> kShapes = [] {
+  std::array<GroupShape, 16> shapes{};
+  for (int top = 0; top < 16; ++top) {
+    const int code = top >> 1;
+    const int b = code == 0 ? 0 : code == 7 ? 1 + (top & 1) : code + 2;
+    const int header = code == 7 ? 4 : 3;
+    GroupShape& shape = shapes[top];
+    shape.used = static_cast<std::uint8_t>(header + 4 * b);
+    shape.mask = static_cast<std::uint8_t>((1 << b) - 1);
+    for (int k = 0; k < 4; ++k)
+      shape.shift[k] = static_cast<std::uint8_t>(64 - header - (k + 1) * b);
+  }
+  return shapes;
 }();
 
-// What a field m adds: an odd m (m + 1) / 2, an even one −m / 2 (as an unsigned wrap); and,
-// for eight-bit fields, m itself.
-constexpr std::array<std::array<std::uint32_t, 256>, 2> kSteps = [] {
-  std::array<std::array<std::uint32_t, 256>, 2> steps{};
-  for (std::uint32_t m = 0; m < 256; ++m) {
-    steps[0][m] = (m & 1) != 0 ? (m + 1) / 2 : 0u - m / 2;
-    steps[1][m] = m;
-  }
+// What a field m adds: an odd m (m + 1) / 2, an even one −m / 2 (as an unsigned wrap).
+constexpr std::array<std::uint32_t, 256> kSteps = [] {
+  std::array<std::uint32_t, 256> steps{};
+  for (std::uint32_t m = 0; m < 256; ++m) steps[m] = (m & 1) != 0 ? (m + 1) / 2 : 0u - m / 2;
   return steps;
 }();
 
-// One colour plane: the top-left value, then groups of four deltas along a serpentine walk
-// (rows left to right, then right to left, and so on), decoded in walk order into `walk`
-// (total + 4 bytes: a group that runs past the last pixel is written whole). Each group is
-// read from one window of the stream, without a branch on its widths.
-void DecodePlane(std::span<const std::uint8_t> input, std::size_t& at, std::size_t total,
-                 std::uint8_t* walk) {
-  std::uint32_t v = static_cast<std::uint32_t>(StreamBits(input, at) >> 56);
-  at += 8;
-  walk[0] = static_cast<std::uint8_t>(v);
-  std::uint8_t* to = walk + 1;
-  const std::uint8_t* const end = walk + total;
-  while (to < end) {
-    // A group takes at most 3 + 1 + 4 × 8 bits of the window. Its first four bits give the
-    // delta width: a 3-bit code, and for code 7 one more bit for widths 1 and 2 (the table
-    // is nibbles, so the next group's start does not wait for a load). Width 8 gives the
-    // values themselves, width 0 four repeats (a zero-bit field reads 0, a delta of 0).
-    const std::uint64_t w = StreamBits(input, at);
-    const std::uint32_t top = static_cast<std::uint32_t>(w >> 60);
-    const std::uint32_t seven = top >= 14 ? 1 : 0;
-    const int b = static_cast<int>((kWidths >> (4 * top)) & 15);
-    const std::uint32_t mask = (1u << b) - 1;
-    // v := (v & keep) + table[m]: the deltas, or the values themselves with nothing kept.
-    const bool values = b == 8;
-    const std::uint32_t* table = kSteps[values ? 1 : 0].data();
-    const std::uint32_t keep = values ? 0u : ~0u;
-    int used = 3 + static_cast<int>(seven);
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      used += b;
-      v = (v & keep) + table[static_cast<std::uint32_t>(w >> (64 - used)) & mask];
-      to[k] = static_cast<std::uint8_t>(v);
-    }
-    at += static_cast<std::size_t>(used);
-    to += 4;
+// One group of four values: `shape` is what its first four bits say, `w` holds its bits from
+// the top (a group takes at most 4 + 4 × 8 bits). Value k goes to to[k × kStep]. Width 8 gives
+// the values themselves, width 0 four repeats (a field of mask 0 reads 0, a delta of 0); only
+// the low byte of v counts.
+template <int kStep>
+[[gnu::always_inline]] inline void Group(const GroupShape& shape, std::uint64_t w, std::uint32_t& v,
+                                         std::uint8_t* to) {
+  const std::uint32_t mask = shape.mask;
+  const auto field = [&](int k) { return static_cast<std::uint32_t>(w >> shape.shift[k]) & mask; };
+  if (mask == 255) [[unlikely]] {
+    to[0] = static_cast<std::uint8_t>(field(0));
+    to[kStep] = static_cast<std::uint8_t>(field(1));
+    to[2 * kStep] = static_cast<std::uint8_t>(field(2));
+    v = field(3);
+  } else {
+    to[0] = static_cast<std::uint8_t>(v += kSteps[field(0)]);
+    to[kStep] = static_cast<std::uint8_t>(v += kSteps[field(1)]);
+    to[2 * kStep] = static_cast<std::uint8_t>(v += kSteps[field(2)]);
+    v += kSteps[field(3)];
+  }
+  to[3 * kStep] = static_cast<std::uint8_t>(v);
+}
+
+// Decodes the next group into to[k × kStep]. Its shape is read before the refill: at least 20
+// bits are there before one, so the refill's load does not hold up the next group's start.
+template <int kStep>
+[[gnu::always_inline]] inline void NextGroup(BitStream& bits, std::uint32_t& v, std::uint8_t* to) {
+  const GroupShape& shape = kShapes[bits.buffer >> 60];
+  bits.Refill();
+  Group<kStep>(shape, bits.buffer, v, to);
+  bits.Take(shape.used);
+}
+
+// Where walk position i of a plane goes: the walk is serpentine (rows left to right, then
+// right to left, and so on), the planes are the bytes of the 24-bit pixels.
+struct PlaneLayout {
+  PixelBuffer& picture;
+  int channel;
+  std::uint8_t* At(std::size_t i) const {
+    const auto y = static_cast<int>(i / picture.width);
+    int x = static_cast<int>(i % picture.width);
+    if (y % 2 != 0) x = picture.width - 1 - x;
+    return picture.RowFromTop(y) + x * 3 + channel;
+  }
+};
+
+// The groups that lie whole in one row, written straight into the pixels `step` bytes apart.
+template <int kStep>
+[[gnu::always_inline]] inline void RowGroups(BitStream& bits, std::uint32_t& v, std::uint8_t* to,
+                                             int groups) {
+  for (int g = 0; g < groups; ++g, to += 4 * kStep) NextGroup<kStep>(bits, v, to);
+}
+
+// One colour plane: the top-left value, then groups of four deltas in walk order. A group
+// that runs past a row's end is laid out value by value, and past the last pixel is cut.
+void DecodePlane(BitStream& bits, const PlaneLayout& layout) {
+  const int width = layout.picture.width;
+  const std::size_t total = static_cast<std::size_t>(width) * layout.picture.height;
+  bits.Refill();
+  std::uint32_t v = static_cast<std::uint32_t>(bits.buffer >> 56);
+  bits.Take(8);  // at least 48 bits are left for the first group's shape
+  *layout.At(0) = static_cast<std::uint8_t>(v);
+  std::size_t i = 1;
+  while (i < total) {
+    const std::size_t y = i / width, rowEnd = (y + 1) * width;
+    const int groups = static_cast<int>((rowEnd - i) / 4);
+    if (y % 2 == 0)
+      RowGroups<3>(bits, v, layout.At(i), groups);
+    else
+      RowGroups<-3>(bits, v, layout.At(i), groups);
+    i += static_cast<std::size_t>(groups) * 4;
+    if (i >= total) break;
+    std::uint8_t out[4];
+    NextGroup<1>(bits, v, out);
+    for (int k = 0; k < 4 && i < total; ++k, ++i) *layout.At(i) = out[k];
   }
 }
 
 }  // namespace
 
 bool DecodeSpbPicture(std::span<const std::uint8_t> input, PixelBuffer& picture) {
-  const std::uint64_t header = StreamBits(input, 0);
-  const int width = static_cast<int>(header >> 48);
-  const int height = static_cast<int>((header >> 32) & 0xFFFF);
+  BitStream bits(input, 0);
+  const int width = static_cast<int>(bits.buffer >> 48);
+  const int height = static_cast<int>((bits.buffer >> 32) & 0xFFFF);
   if (!MakeBlankPixels(picture, width, height, 24)) return false;
-  const std::size_t total = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> walk(total + 4);
-  std::size_t at = 32;
-  for (int channel = 0; channel < 3; ++channel) {
-    DecodePlane(input, at, total, walk.data());
-    // Laid into the rows, odd rows walked right to left.
-    const std::uint8_t* from = walk.data();
-    for (int y = 0; y < height; ++y, from += width) {
-      std::uint8_t* row = picture.RowFromTop(y) + channel;
-      if (y % 2 == 0)
-        for (int x = 0; x < width; ++x) row[x * 3] = from[x];
-      else
-        for (int x = 0; x < width; ++x) row[(width - 1 - x) * 3] = from[x];
-    }
-  }
+  bits.Take(32);
+  for (int channel = 0; channel < 3; ++channel) DecodePlane(bits, {picture, channel});
   return true;
 }
 

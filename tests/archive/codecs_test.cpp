@@ -1,5 +1,7 @@
 // The LZSS and spb decoders against hand-built streams and round trips through the packers.
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "archive/pack.h"
 #include "archive/spb.h"
 #include "graphics/picture_fixtures.h"
+#include "platform/pixel_buffer.h"
 
 namespace korv {
 namespace {
@@ -93,6 +96,76 @@ TEST(Lzss, PackerRoundTripsWhateverTheWindowHolds) {
   }
 }
 
+// The decoder as the format describes it, a byte at a time through the 256-byte ring: what the
+// fast paths (whole-word match copies, output read back in place of the ring) must equal.
+void PlainLzss(std::span<const std::uint8_t> input, LzssWindow& window, std::string& out,
+               std::size_t limit) {
+  std::uint8_t* w = window.bytes.data();
+  for (int i = 0; i < 239; ++i) w[i] = 0x20;
+  std::uint8_t r = 239;
+  const std::size_t bits = input.size() * 8;
+  std::size_t at = 0;
+  auto take = [&](int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++at) v = v << 1 | ((input[at >> 3] >> (7 - (at & 7))) & 1);
+    return v;
+  };
+  while (out.size() < limit && at < bits) {
+    if ((input[at >> 3] >> (7 - (at & 7))) & 1) {
+      if (bits - at < 9) break;
+      take(1);
+      const auto byte = static_cast<std::uint8_t>(take(8));
+      out.push_back(static_cast<char>(byte));
+      w[r++] = byte;
+      continue;
+    }
+    if (bits - at < 13) break;
+    take(1);
+    auto p = static_cast<std::uint8_t>(take(8));
+    const std::uint32_t length = take(4) + 2;
+    for (std::uint32_t k = 0; k < length && out.size() < limit; ++k) {
+      const std::uint8_t byte = w[p++];
+      out.push_back(static_cast<char>(byte));
+      w[r++] = byte;
+    }
+  }
+}
+
+// Random token streams whose matches reach back every distance from 1 to 256 (before the
+// output's start too), cut at random places, with random output limits, appended to text
+// already in the output, with the window carried from one decode to the next.
+TEST(Lzss, EqualsThePlainDecoderOnRandomStreams) {
+  std::mt19937 random(21);
+  LzssWindow fast, plain;
+  for (int round = 0; round < 400; ++round) {
+    Bits stream;
+    std::size_t o = 0;
+    const int tokens = static_cast<int>(random() % 300);
+    for (int t = 0; t < tokens; ++t) {
+      if (random() % 4 == 0) {
+        stream.Put(1, 1).Put(random() % 256, 8);
+        ++o;
+        continue;
+      }
+      const std::uint32_t reach[] = {8, 17, 33, 256};
+      const std::uint32_t d = 1 + random() % reach[random() % 4];
+      const std::uint32_t length = random() % 16;
+      stream.Put(0, 1).Put((239 + o - d) & 255, 8).Put(length, 4);
+      o += length + 2;
+    }
+    std::string bytes = stream.bytes();
+    if (round % 3 == 1) bytes.resize(random() % (bytes.size() + 1));
+    const std::size_t limit = round % 5 == 2 ? random() % (o + 20) : 1 << 20;
+    std::string already = round % 7 == 3 ? "kept" : "";
+    std::string a = already, b = already;
+    DecodeLzss(Span(bytes), fast, a, limit);
+    PlainLzss(Span(bytes), plain, b, std::max(limit, already.size()));
+    if (limit < already.size()) b = already;
+    ASSERT_EQ(a, b) << round;
+    ASSERT_EQ(fast.bytes, plain.bytes) << round;
+  }
+}
+
 TEST(Spb, SinglePlaneValuesAndSerpentineOrder) {
   // 3×2: blue plane first value 10, then a group of code 7 bit 1 (b = 2): m = 1 (+1), 2 (−1),
   // 3 (+2), 0 (−0); then a group of code 6 (b = 8): absolute values. Visit order (0,0) (1,0)
@@ -124,6 +197,72 @@ TEST(Spb, PackerRoundTripsPicturesOfEverySize) {
       ASSERT_TRUE(DecodeSpbPicture(Span(EncodeSpbPicture(picture)), decoded));
       EXPECT_EQ(decoded.pixels, picture.pixels) << w << "x" << h << " seed " << seed;
     }
+  }
+}
+
+// The picture decoder as the format describes it, a bit at a time into a walk-order plane
+// and then into the rows (bits past the end read as 1): what the table-driven one must equal.
+Surface PlainSpb(const std::string& bytes) {
+  std::size_t at = 0;
+  auto read = [&](int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++at) {
+      const bool one = at / 8 >= bytes.size() ||
+                       ((static_cast<std::uint8_t>(bytes[at / 8]) >> (7 - at % 8)) & 1) != 0;
+      v = v << 1 | (one ? 1 : 0);
+    }
+    return v;
+  };
+  const int width = static_cast<int>(read(16)), height = static_cast<int>(read(16));
+  Surface s;
+  if (!MakeBlankPixels(s, width, height, 24)) return s;
+  const std::size_t total = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> walk(total);
+  for (int channel = 0; channel < 3; ++channel) {
+    std::uint8_t v = static_cast<std::uint8_t>(read(8));
+    walk[0] = v;
+    for (std::size_t i = 1; i < total; i += 4) {
+      const std::uint32_t code = read(3);
+      const int b = code == 0 ? 0 : code == 7 ? 1 + static_cast<int>(read(1)) : code + 2;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const std::uint32_t m = read(b);
+        if (b == 8)
+          v = static_cast<std::uint8_t>(m);
+        else
+          v = static_cast<std::uint8_t>(m % 2 != 0 ? v + (m + 1) / 2 : v - m / 2);
+        if (i + k < total) walk[i + k] = v;
+      }
+    }
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        s.RowFromTop(y)[(y % 2 == 0 ? x : width - 1 - x) * 3 + channel] = walk[y * width + x];
+  }
+  return s;
+}
+
+// Random bodies (every group shape, widths 0 to 8 at random) under small sizes, pictures
+// the packer made, and both cut at random places.
+TEST(Spb, EqualsThePlainDecoderOnRandomStreams) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 600; ++round) {
+    const int width = 1 + static_cast<int>(random() % 40),
+              height = 1 + static_cast<int>(random() % 12);
+    std::string bytes;
+    if (round % 2 == 0) {
+      bytes = Bits().Put(width, 16).Put(height, 16).bytes();
+      const int body = static_cast<int>(random() % (width * height * 4 + 8));
+      for (int i = 0; i < body; ++i) bytes.push_back(static_cast<char>(random()));
+    } else {
+      bytes = EncodeSpbPicture(round % 4 == 1 ? test::Noise(width, height, round)
+                                              : test::Pattern(width, height, round));
+    }
+    if (round % 3 == 0) bytes.resize(4 + random() % (bytes.size() - 3));
+    Surface fast;
+    ASSERT_TRUE(DecodeSpbPicture(Span(bytes), fast)) << round;
+    const Surface plain = PlainSpb(bytes);
+    ASSERT_EQ(fast.width, plain.width) << round;
+    ASSERT_EQ(fast.height, plain.height) << round;
+    ASSERT_EQ(fast.pixels, plain.pixels) << round << ": " << width << "x" << height;
   }
 }
 

@@ -1,4 +1,7 @@
 // FindInArchive before and after the index exists, in the order the archives are searched.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "archive/archive_fixture.h"
@@ -108,9 +111,33 @@ TEST_F(Lookup, FiftyThousandEntriesAreIndexedOnce) {
     entries.push_back(Stored("f\\" + std::to_string(i) + ".txt", "x"));
   WriteKpa("arc.kpa", entries);
   BuildArchiveIndex(engine());
-  EXPECT_EQ(engine().archives.index.entries.size(), 50000u);
+  EXPECT_EQ(engine().archives.index.count, 50000u);
   EXPECT_EQ(Where("F/49999.TXT"), "arc.kpa");
   EXPECT_EQ(Where("F/50000.TXT"), "-");
+}
+
+// Names of every length up to the longest an index holds (records that span cache lines),
+// names that differ only in letter case (the first one stored wins), and names that are not
+// there, against what each entry holds.
+TEST_F(Lookup, LongNamesAndNamesThatDifferOnlyInCase) {
+  std::vector<PackedEntry> entries;
+  for (int length = 1; length <= 255; ++length)
+    entries.push_back(Stored(std::string(length - 1, 'n') + "x", std::to_string(length)));
+  entries.push_back(Stored("Case.TXT", "first"));
+  entries.push_back(Stored("case.txt", "second"));
+  WriteKpa("arc.kpa", entries);
+  BuildArchiveIndex(engine());
+  EXPECT_EQ(engine().archives.index.count, 256u);
+  for (int length = 1; length <= 255; ++length) {
+    const auto hit = FindInArchive(engine(), std::string(length - 1, 'N') + "X");
+    ASSERT_TRUE(hit) << length;
+    EXPECT_EQ(ReadArchiveEntry(engine(), *hit), std::to_string(length)) << length;
+    EXPECT_FALSE(FindInArchive(engine(), std::string(length, 'n'))) << length;
+  }
+  EXPECT_FALSE(FindInArchive(engine(), std::string(256, 'n') + "x"));
+  const auto hit = FindInArchive(engine(), "CASE.txt");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(ReadArchiveEntry(engine(), *hit), "first");
 }
 
 TEST(KpaIndex, ParserNeverReadsPastItsInput) {
