@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
+#include "platform/row_copy.h"
 
 namespace korv {
 
@@ -21,8 +22,8 @@ void KeepShown(Surface& shown, const PixelBuffer& frame, const Rect& area) {
   const int right = std::min(area.right, frame.width), bottom = std::min(area.bottom, frame.height);
   if (left >= right || top >= bottom) return;
   for (int y = top; y < bottom; ++y)
-    std::memcpy(shown.RowFromTop(y) + std::size_t(left) * 3,
-                frame.RowFromTop(y) + std::size_t(left) * 3, std::size_t(right - left) * 3);
+    CopyRowBytes(shown.RowFromTop(y) + std::size_t(left) * 3,
+                 frame.RowFromTop(y) + std::size_t(left) * 3, std::size_t(right - left) * 3);
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {

@@ -17,6 +17,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
+#include "platform/row_copy.h"
 #include "text/message_window.h"
 
 namespace korv {
@@ -39,23 +40,6 @@ void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
     for (int i = i0; i < i1; ++i)
       if (c[i] != 0) Darken(row + (x + i) * 3, c[i]);
   }
-}
-
-// A glyph row's worth of bytes: sixteen at a time with an overlapping last chunk, as the
-// library call costs more than the copy at these sizes.
-void CopyRowBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-#if defined(__SSE2__)
-  if (bytes >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 < bytes; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + bytes - 16)));
-    return;
-  }
-#endif
-  std::memcpy(to, from, bytes);
 }
 
 #if defined(__SSE2__)
