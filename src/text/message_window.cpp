@@ -72,6 +72,7 @@ void Darken(std::uint8_t* p, int coverage) {
 
 // The page's text laid over the window background inside r.
 void LayText(Engine& engine, Surface& frame, const Rect& area) {
+  FlushTextLayer(engine.text);
   const MessageWindow& w = engine.text;
   const Surface& layer = w.textLayer;
   if (layer.width != frame.width || layer.height != frame.height ||
