@@ -55,6 +55,7 @@ struct KeptText {
         visible(w.visible) {}
   void Restore(MessageWindow& w) const {
     ClearHeldGlyphs(w);
+    w.textLayerWritten = true;
     w.textLayer = layer;
     w.coverage = coverage;
     w.textExtent = extent;

@@ -220,6 +220,7 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
     std::uint8_t* layer = nullptr;
     if (record && !hold) {
+      window.textLayerWritten = true;
       layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
@@ -328,6 +329,7 @@ void FlushTextLayer(MessageWindow& window) {
   const int width = layer.width, height = layer.height;
   const std::uint8_t* c = window.heldCoverage.data();
   if (window.coverage.size() == std::size_t(width) * height) {
+    window.textLayerWritten = true;
     for (const MessageWindow::HeldGlyph& g : window.heldGlyphs) {
       const auto& red = T[g.rgb[0] & 255];
       const auto& green = T[g.rgb[1] & 255];
@@ -369,7 +371,7 @@ void ClearTextLayer(Engine& engine) {
     return;
   }
   // Only what was written since the last clear is not zero already.
-  if (!extent) return;
+  if (!extent || !std::exchange(window.textLayerWritten, false)) return;
   const std::size_t n = std::size_t(extent->right - extent->left);
   for (int y = extent->top; y < extent->bottom; ++y) {
     std::memset(window.textLayer.RowFromTop(y) + extent->left * 3, 0, n * 3);

@@ -153,6 +153,7 @@ struct MessageWindow {
   std::vector<HeldGlyph> heldGlyphs;
   std::vector<std::uint8_t> heldCoverage;
   std::size_t mostHeldCoverage = 1 << 20;  // bytes; beyond them the glyphs are written
+  bool textLayerWritten = false;  // since the last clear (else the two are zero throughout)
 
   int clickstrLines = 0;  // lines at the page end where clickstr waits become page waits
   // A click or page wait that was handed to the textgosub routine; `return` finishes it.
