@@ -145,16 +145,12 @@ struct StageHooks {
 struct Stage {
   Stage();
 
-  Surface displayFrame;  // what the window shows
-  Surface shown;         // what the window was last given, read back by ofscpy
-  // DisplayFrame rectangles skip mode presented but has not given the window yet (shown
-  // is behind the window by those as well); FlushHeldPresents gives them.
-  std::vector<Rect> heldPresents;
-  bool presentsMayBeHeld = false;  // while a text line is drawn (PresentHolding)
-  Surface movieComposed;           // that with the movies' pictures over it
-  Surface buttonPicture;           // the buttons' picture, which blt copies from
-  std::string buttonPictureTag;    // btndef's image tag, kept in save slots; empty: none
-  Surface workFrame;               // the next frame
+  Surface displayFrame;          // what the window shows
+  Surface shown;                 // what the window was last given, read back by ofscpy
+  Surface movieComposed;         // that with the movies' pictures over it
+  Surface buttonPicture;         // the buttons' picture, which blt copies from
+  std::string buttonPictureTag;  // btndef's image tag, kept in save slots; empty: none
+  Surface workFrame;             // the next frame
   Surface background;
   Surface scratch;  // centring backgrounds, effects
   std::array<StandingCharacter, 3> characters;
@@ -173,6 +169,11 @@ struct Stage {
   StageHooks hooks;
   std::array<BarOverlay, kOverlayCount> bars;
   std::array<NumberOverlay, kOverlayCount> numbers;
+
+  // DisplayFrame rectangles skip mode presented but has not given the window yet (shown
+  // is behind the window by those as well); FlushHeldPresents gives them.
+  std::vector<Rect> heldPresents;
+  bool presentsMayBeHeld = false;  // while a text line is drawn (PresentHolding)
 };
 
 // Settings of the definition block (transmode, jpegmode, noloaderror, spi, filelog).
