@@ -57,6 +57,7 @@ class TimedWindow : public Window {
   void StopTimer(int id) override { b_.StopTimer(id); }
   void BeginPlayerWait() override { b_.BeginPlayerWait(); }
   void EndPlayerWait() override { b_.EndPlayerWait(); }
+  bool SeenOnlyAtWaits() const override { return b_.SeenOnlyAtWaits(); }
   void BeginEngineTransition() override { b_.BeginEngineTransition(); }
   void EndEngineTransition() override { b_.EndEngineTransition(); }
   void WhileBusy() override { b_.WhileBusy(); }

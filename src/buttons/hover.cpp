@@ -11,6 +11,7 @@
 #include "graphics/effects.h"
 #include "graphics/present.h"
 #include "graphics/stage.h"
+#include "platform/row_copy.h"
 #include "text/message_window.h"
 
 namespace korv {
@@ -33,9 +34,9 @@ void CopyRect(const PixelBuffer& from, int fromX, int fromY, PixelBuffer& to, in
   h = std::min({h, from.height - fy, to.height - ty});
   if (w <= 0 || h <= 0) return;
   for (std::int64_t row = 0; row < h; ++row)
-    std::memcpy(to.RowFromTop(static_cast<int>(ty + row)) + tx * 3,
-                from.RowFromTop(static_cast<int>(fy + row)) + fx * 3,
-                static_cast<std::size_t>(w) * 3);
+    CopyRowBytes(to.RowFromTop(static_cast<int>(ty + row)) + tx * 3,
+                 from.RowFromTop(static_cast<int>(fy + row)) + fx * 3,
+                 static_cast<std::size_t>(w) * 3);
 }
 
 Rect BoxOf(const Button& b) {

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/script_watch.h"
 #include "core/startup.h"
+#include "graphics/present.h"
 #include "menus/debug_window.h"
 #include "platform/file_watch.h"
 #include "platform/platform.h"
@@ -258,6 +259,9 @@ bool RunStatement(Engine& engine, LoopState& loop) {
     return false;
   }
   if (command) {
+    // Commands may write the DisplayFrame without presenting it or read shown.
+    if (!engine.stage.heldPresents.empty()) [[unlikely]]
+      FlushHeldPresents(engine);
     engine.script.commandStart = cursor;
     DispatchAtCursor(engine);
     if (engine.script.trace.on) StepAfterCommand(engine);

@@ -176,12 +176,15 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
   IgnoreFileSizeSignal();
   RemoveStaleTempFolders();
   auto engine = std::make_unique<Engine>(platform);
-  platform.window.SetEventHandler(
-      [&engine](const WindowEvent& event) { HandleWindowEvent(*engine, event); });
+  platform.window.SetEventHandler([&engine](const WindowEvent& event) {
+    const PresentHolding notWhileHandling(*engine, false);
+    HandleWindowEvent(*engine, event);
+  });
   int status = 0;
   try {
     Initialise(*engine);
   } catch (const ScriptError& error) {
+    FlushHeldPresents(*engine);
     SaveAfterError(*engine);
     platform.dialogs.ShowScriptError(error.report);
     status = 1;
@@ -196,6 +199,7 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
       case RunStop::Reason::kWindowClosed: break;
     }
   }
+  FlushHeldPresents(*engine);
   try {
     ShutDown(*engine);
   } catch (const std::exception& error) {
@@ -204,6 +208,7 @@ int RunGame(Platform& platform, const std::function<void(const Engine&)>& atEnd)
     // Nothing more is shown once the run is over.
   }
   platform.window.SetEventHandler({});
+  FlushHeldPresents(*engine);
   if (atEnd) atEnd(*engine);
   return status;
 }

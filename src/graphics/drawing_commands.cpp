@@ -147,7 +147,7 @@ void DrawLinearMapped(Surface& source, Surface& target, int x, int y, std::int32
   }
 }
 
-void cmd_ofscpy(Engine& engine) { CopyTopLeft(engine.stage.shown, engine.stage.displayFrame); }
+void cmd_ofscpy(Engine& engine) { CopyTopLeft(ShownPicture(engine), engine.stage.displayFrame); }
 
 void cmd_drawclear(Engine& engine) { ClearDisplayFrame(engine); }
 
@@ -202,13 +202,14 @@ void cmd_blt(Engine& engine) {
   }
   Stage& stage = engine.stage;
   const Surface& picture = stage.buttonPicture;
-  if (!picture.HasPixels() || picture.bitsPerPixel != 24 || !stage.shown.HasPixels()) return;
+  const Surface& shown = ShownPicture(engine);
+  if (!picture.HasPixels() || picture.bitsPerPixel != 24 || !shown.HasPixels()) return;
   const auto corner = [](std::int64_t a, std::int64_t b) {
     return int(std::clamp<std::int64_t>(a + b, INT32_MIN / 2, INT32_MAX / 2));
   };
   const Rect to{v[0], v[1], corner(v[0], v[2]), corner(v[1], v[3])};
   const Rect from{v[4], v[5], corner(v[4], sw), corner(v[5], sh)};
-  Surface window = stage.shown;
+  Surface window = shown;
   Resample(picture, from, window, to);
   PresentFrame(engine, window, to);
 }

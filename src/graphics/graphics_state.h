@@ -169,6 +169,11 @@ struct Stage {
   StageHooks hooks;
   std::array<BarOverlay, kOverlayCount> bars;
   std::array<NumberOverlay, kOverlayCount> numbers;
+
+  // DisplayFrame rectangles skip mode presented but has not given the window yet (shown
+  // is behind the window by those as well); FlushHeldPresents gives them.
+  std::vector<Rect> heldPresents;
+  bool presentsMayBeHeld = false;  // while a text line is drawn (PresentHolding)
 };
 
 // Settings of the definition block (transmode, jpegmode, noloaderror, spi, filelog).

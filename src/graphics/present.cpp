@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
+#include "platform/row_copy.h"
 
 namespace korv {
 
@@ -21,8 +22,8 @@ void KeepShown(Surface& shown, const PixelBuffer& frame, const Rect& area) {
   const int right = std::min(area.right, frame.width), bottom = std::min(area.bottom, frame.height);
   if (left >= right || top >= bottom) return;
   for (int y = top; y < bottom; ++y)
-    std::memcpy(shown.RowFromTop(y) + std::size_t(left) * 3,
-                frame.RowFromTop(y) + std::size_t(left) * 3, std::size_t(right - left) * 3);
+    CopyRowBytes(shown.RowFromTop(y) + std::size_t(left) * 3,
+                 frame.RowFromTop(y) + std::size_t(left) * 3, std::size_t(right - left) * 3);
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -69,12 +70,93 @@ const PixelBuffer* ComposeMovies(Engine& engine, const PixelBuffer& frame, const
   return &composed;
 }
 
-}  // namespace
+bool Contains(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
 
-void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area) {
+// Whether a and b together are exactly one rectangle (then a becomes it).
+bool JoinExactly(Rect& a, const Rect& b) {
+  if (a.top == b.top && a.bottom == b.bottom && b.left <= a.right && a.left <= b.right) {
+    a.left = std::min(a.left, b.left), a.right = std::max(a.right, b.right);
+    return true;
+  }
+  if (a.left == b.left && a.right == b.right && b.top <= a.bottom && a.top <= b.bottom) {
+    a.top = std::min(a.top, b.top), a.bottom = std::max(a.bottom, b.bottom);
+    return true;
+  }
+  return false;
+}
+
+constexpr std::size_t kMostHeld = 16;
+
+// In skip mode, where nobody looks at the window between waits, a present of the
+// DisplayFrame is only noted while a text line is drawn. Exact because what writes the
+// DisplayFrame there presents what it wrote (the glyphs, the window's copy of the work
+// frame), and everything else flushes first: each command, each event handled, each wait
+// for the player, each present of another frame and each reader of shown.
+bool Hold(Engine& engine, const PixelBuffer& frame, const Rect& area) {
+  Stage& stage = engine.stage;
+  if (!stage.presentsMayBeHeld || &frame != &stage.displayFrame || !engine.waits.skipMode ||
+      !engine.platform.window.SeenOnlyAtWaits() || frame.bitsPerPixel != 24 || !frame.HasPixels() ||
+      stage.shown.width != frame.width || stage.shown.height != frame.height)
+    return false;
+  const MovieState& movies = engine.movie;
+  if (movies.movie.decoder || movies.avi.decoder) return false;
+  Rect add = Intersect(area, Rect{0, 0, frame.width, frame.height});
+  if (add.Empty()) return false;
+  std::vector<Rect>& held = stage.heldPresents;
+  for (const Rect& r : held)
+    if (Contains(r, add)) return true;
+  // Rectangles inside the new one, or joining it into one, are taken into it.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      if (Contains(add, held[k]) || JoinExactly(add, held[k])) {
+        held[k] = held.back();
+        held.pop_back();
+        joined = true;
+        break;
+      }
+    }
+  }
+  if (held.size() >= kMostHeld) return false;
+  held.push_back(add);
+  return true;
+}
+
+void PresentNow(Engine& engine, const PixelBuffer& frame, const Rect& area) {
   KeepShown(engine.stage.shown, frame, area);
   const PixelBuffer* composed = ComposeMovies(engine, frame, area);
   engine.platform.window.Present((composed != nullptr ? *composed : frame).View(), area);
+}
+
+}  // namespace
+
+void FlushHeldPresents(Engine& engine) {
+  std::vector<Rect>& held = engine.stage.heldPresents;
+  if (held.empty()) return;
+  for (const Rect& r : held) PresentNow(engine, engine.stage.displayFrame, r);
+  held.clear();
+}
+
+PresentHolding::PresentHolding(Engine& engine, bool on)
+    : engine_(engine), was_(engine.stage.presentsMayBeHeld) {
+  if (!on) FlushHeldPresents(engine);
+  engine.stage.presentsMayBeHeld = on;
+}
+
+PresentHolding::~PresentHolding() { engine_.stage.presentsMayBeHeld = was_; }
+
+const Surface& ShownPicture(Engine& engine) {
+  FlushHeldPresents(engine);
+  return engine.stage.shown;
+}
+
+void PresentFrame(Engine& engine, const PixelBuffer& frame, const Rect& area) {
+  if (Hold(engine, frame, area)) return;
+  FlushHeldPresents(engine);
+  PresentNow(engine, frame, area);
 }
 
 void PresentDisplayFrame(Engine& engine, const Rect& area) {
@@ -90,7 +172,7 @@ void RepaintWindow(Engine& engine) {
 }
 
 void PresentShownAgain(Engine& engine, const Rect& area) {
-  const Surface& shown = engine.stage.shown;
+  const Surface& shown = ShownPicture(engine);
   if (shown.HasPixels()) {
     PresentFrame(engine, shown, area);
   } else if (engine.stage.displayFrame.HasPixels()) {

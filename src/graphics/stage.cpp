@@ -16,6 +16,7 @@ Stage::Stage() : sprites(kSpriteCount) {
 
 void CreateScreenSurfaces(Engine& engine) {
   const int w = engine.startup.screenWidth, h = engine.startup.screenHeight;
+  FlushHeldPresents(engine);
   Stage& stage = engine.stage;
   stage.displayFrame = MakeBlankSurface(w, h);
   stage.workFrame = MakeBlankSurface(w, h);

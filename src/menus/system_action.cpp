@@ -48,9 +48,14 @@ class ActionScope {
 
 // The page's text as it was before the action drew over the picture.
 struct KeptText {
-  explicit KeptText(const MessageWindow& w)
-      : layer(w.textLayer), coverage(w.coverage), extent(w.textExtent), visible(w.visible) {}
+  explicit KeptText(MessageWindow& w)
+      : layer((FlushTextLayer(w), w.textLayer)),
+        coverage(w.coverage),
+        extent(w.textExtent),
+        visible(w.visible) {}
   void Restore(MessageWindow& w) const {
+    ClearHeldGlyphs(w);
+    w.textLayerWritten = true;
     w.textLayer = layer;
     w.coverage = coverage;
     w.textExtent = extent;

@@ -133,6 +133,9 @@ class Window {
   // dialog). The headless backend feeds input and writes frames here.
   virtual void BeginPlayerWait() = 0;
   virtual void EndPlayerWait() = 0;
+  // Whether nobody sees the picture but at a wait for the player (headless): skip mode may
+  // then hold its presents back until something looks.
+  virtual bool SeenOnlyAtWaits() const { return false; }
   // The engine runs a transition of its own (an effect) even inside a wait for the player:
   // input is not meant for it, so the headless backend holds its lines meanwhile. Nested.
   virtual void BeginEngineTransition() {}

@@ -17,6 +17,7 @@
 #include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
+#include "platform/row_copy.h"
 #include "text/message_window.h"
 
 namespace korv {
@@ -39,23 +40,6 @@ void OffsetShadow(Surface& frame, const GlyphCoverage& g, int x, int y) {
     for (int i = i0; i < i1; ++i)
       if (c[i] != 0) Darken(row + (x + i) * 3, c[i]);
   }
-}
-
-// A glyph row's worth of bytes: sixteen at a time with an overlapping last chunk, as the
-// library call costs more than the copy at these sizes.
-void CopyRowBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-#if defined(__SSE2__)
-  if (bytes >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 < bytes; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + bytes - 16)));
-    return;
-  }
-#endif
-  std::memcpy(to, from, bytes);
 }
 
 #if defined(__SSE2__)
@@ -187,6 +171,24 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   const int i0 = std::max(0, -x), i1 = std::min(g.width, frame.width - x);
   const int j0 = std::max(0, -y), j1 = std::min(g.height, frame.height - y);
   if (i0 >= i1 || j0 >= j1) return;
+  const int n = i1 - i0;
+  // The layer's pixels are [colour][c] per channel and the map's the coverage, whichever way
+  // the frame is blended below, so the glyph's coverage rows are all they need later. Held in
+  // skip mode, whose pages are cleared before anything looks at them.
+  bool hold = false;
+  if (record && engine.waits.skipMode) {
+    const std::size_t bytes = std::size_t(n) * std::size_t(j1 - j0);
+    if (window.heldCoverage.size() + bytes > window.mostHeldCoverage) FlushTextLayer(window);
+    hold = bytes <= window.mostHeldCoverage;
+    if (hold) {
+      window.heldGlyphs.push_back({x + i0, y + j0, n, j1 - j0, at.rgb});
+      const std::size_t start = window.heldCoverage.size();
+      window.heldCoverage.resize(start + bytes);
+      for (int j = j0; j < j1; ++j)
+        std::memcpy(window.heldCoverage.data() + start + std::size_t(j - j0) * n,
+                    g.bytes + std::size_t(j) * g.width + i0, std::size_t(n));
+    }
+  }
   if (record) {
     const Rect drawn{x + i0, y + j0, x + i1, y + j1};
     std::optional<Rect>& extent = window.textExtent;
@@ -201,7 +203,6 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
   // [colour][c] + [p][255 − c] never exceeds 255, so the clamp of the rule is not needed.
   // The default shadow darkens pixel i + 1 by the coverage of pixel i just before pixel
   // i + 1 is written: per pixel, darken by the left neighbour's coverage, then blend.
-  const int n = i1 - i0;
   const bool right = at.shadow == GlyphShadow::kRight, ruby = at.shadow == GlyphShadow::kRuby;
   const int shadowed = std::min(n, frame.width - (x + i0) - 1);  // pixels with a right neighbour
   // The row's bytes: the glyph's pixels and, under the default shadow, the pixel after them.
@@ -218,7 +219,8 @@ void BlendGlyph(Engine& engine, Surface& frame, const GlyphCoverage& g, const Gl
     const std::uint8_t* c = g.bytes + std::size_t(j) * g.width + i0;
     std::uint8_t* p = frame.RowFromTop(y + j) + (x + i0) * 3;
     std::uint8_t* layer = nullptr;
-    if (record) {
+    if (record && !hold) {
+      window.textLayerWritten = true;
       layer = window.textLayer.RowFromTop(y + j) + (x + i0) * 3;
       std::uint8_t* map =
           window.coverage.data() + std::size_t(frame.height - 1 - (y + j)) * frame.width + x + i0;
@@ -321,8 +323,40 @@ void PresentWindowRect(Engine& engine) {
   PresentDisplayFrame(engine, r);
 }
 
+void FlushTextLayer(MessageWindow& window) {
+  if (window.heldGlyphs.empty()) return;
+  Surface& layer = window.textLayer;
+  const int width = layer.width, height = layer.height;
+  const std::uint8_t* c = window.heldCoverage.data();
+  if (window.coverage.size() == std::size_t(width) * height) {
+    window.textLayerWritten = true;
+    for (const MessageWindow::HeldGlyph& g : window.heldGlyphs) {
+      const auto& red = T[g.rgb[0] & 255];
+      const auto& green = T[g.rgb[1] & 255];
+      const auto& blue = T[g.rgb[2] & 255];
+      for (int j = 0; j < g.rows; ++j, c += g.width) {
+        const int y = g.top + j;
+        std::memcpy(window.coverage.data() + std::size_t(height - 1 - y) * width + g.left, c,
+                    std::size_t(g.width));
+        std::uint8_t* p = layer.RowFromTop(y) + g.left * 3;
+        for (int k = 0; k < g.width; ++k, p += 3) {
+          const int v = c[k];
+          p[0] = blue[v], p[1] = green[v], p[2] = red[v];
+        }
+      }
+    }
+  }
+  ClearHeldGlyphs(window);
+}
+
+void ClearHeldGlyphs(MessageWindow& window) {
+  window.heldGlyphs.clear();
+  window.heldCoverage.clear();
+}
+
 void ClearTextLayer(Engine& engine) {
   MessageWindow& window = engine.text;
+  ClearHeldGlyphs(window);  // cleared below: what was held needs no writing
   const int w = ScreenWidth(engine), h = ScreenHeight(engine);
   if (w <= 0 || h <= 0) {
     EmptySurface(window.textLayer);
@@ -337,7 +371,7 @@ void ClearTextLayer(Engine& engine) {
     return;
   }
   // Only what was written since the last clear is not zero already.
-  if (!extent) return;
+  if (!extent || !std::exchange(window.textLayerWritten, false)) return;
   const std::size_t n = std::size_t(extent->right - extent->left);
   for (int y = extent->top; y < extent->bottom; ++y) {
     std::memset(window.textLayer.RowFromTop(y) + extent->left * 3, 0, n * 3);

@@ -50,6 +50,11 @@ void PresentWindowRect(Engine& engine);
 
 // Makes the TextLayer and CoverageMap screen-sized and clears them.
 void ClearTextLayer(Engine& engine);
+// Writes the glyphs BlendGlyph held back into the TextLayer and CoverageMap; every reader of
+// the two calls it first.
+void FlushTextLayer(MessageWindow& window);
+// Drops them (the two are about to be overwritten or cleared).
+void ClearHeldGlyphs(MessageWindow& window);
 
 // The colour as red, green, blue.
 std::array<int, 3> ColourChannels(std::int32_t colour);

@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "graphics/animation.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "script/error.h"
 #include "script/labels.h"
@@ -621,6 +622,8 @@ void DisplayText(Engine& engine, std::string_view text) {
   if (w.column == 0 && w.line == 0) w.verticalNow = w.verticalRequested;
   w.lastLineCells = static_cast<int>(text.size() / 2);
   if (!w.visible) ShowMessageWindow(engine, true);
+  // Skip mode's glyphs and pages need not reach the window before something looks.
+  const PresentHolding holding(engine, true);
   TextLine line(engine, text);
   const std::int32_t speed =
       w.speed == -1 ? w.settings.speeds[std::clamp(w.settings.speedChoice, 0, 2)] : w.speed;

@@ -149,6 +149,7 @@ class LookbackScreen {
     // Each page shown is a fresh state for the player (headless: a frame and the next line).
     Window& window = engine_.platform.window;
     window.EndPlayerWait();
+    FlushHeldPresents(engine_);
     window.BeginPlayerWait();
   }
 

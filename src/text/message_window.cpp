@@ -12,6 +12,7 @@
 #include "graphics/blit.h"
 #include "graphics/compose.h"
 #include "graphics/effects.h"
+#include "graphics/present.h"
 #include "graphics/stage.h"
 #include "graphics/surface.h"
 #include "script/error.h"
@@ -71,6 +72,7 @@ void Darken(std::uint8_t* p, int coverage) {
 
 // The page's text laid over the window background inside r.
 void LayText(Engine& engine, Surface& frame, const Rect& area) {
+  FlushTextLayer(engine.text);
   const MessageWindow& w = engine.text;
   const Surface& layer = w.textLayer;
   if (layer.width != frame.width || layer.height != frame.height ||
@@ -125,10 +127,17 @@ void LayText(Engine& engine, Surface& frame, const Rect& area) {
 
 void RunWindowEffect(Engine& engine, const Rect& r) {
   const EffectDefinition& effect = engine.stage.windowEffect;
-  if (effect.kind < 0)
+  if (effect.kind < 0) {
     RunEffect(engine, 1, 0, std::nullopt, r, true);
-  else
+    return;
+  }
+  if (effect.kind == 1) {
     RunEffect(engine, effect.kind, effect.duration, effect.image, r, true);
+    return;
+  }
+  // A transition's steps (or a plug-in's) are shown as they come.
+  const PresentHolding notDuringTransition(engine, false);
+  RunEffect(engine, effect.kind, effect.duration, effect.image, r, true);
 }
 
 bool InCharacterSet(std::string_view set, std::string_view pair) {

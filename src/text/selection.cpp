@@ -5,6 +5,7 @@
 #include "audio/channels.h"
 #include "core/engine.h"
 #include "graphics/animation.h"
+#include "graphics/present.h"
 #include "text/lookback.h"
 #include "text/message_window.h"
 #include "text/page_log.h"
@@ -112,6 +113,7 @@ int SelectChoice(Engine& engine, const std::vector<std::string>& texts) {
          (top + w.textTop + nextLine * w.pitchY) / 2});
   }
   window.SetPointerTargets(std::move(targets));
+  FlushHeldPresents(engine);
   window.BeginPlayerWait();
   engine.waits.rgosubRepeatsCommand = true;
   engine.waits.waitInterrupted = false;

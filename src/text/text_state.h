@@ -143,6 +143,17 @@ struct MessageWindow {
   // Where the two were written since they were cleared (screen coordinates), so
   // that clearing and laying the text over the window touch only that part.
   std::optional<Rect> textExtent;
+  // Glyphs drawn in skip mode and not yet written into the two (FlushTextLayer writes them,
+  // in order): for each, its left, top, width, rows and colour, then its coverage rows. Skip
+  // mode's pages are cleared before anything reads the two, so the strided writes wait.
+  struct HeldGlyph {
+    int left, top, width, rows;
+    std::array<int, 3> rgb;
+  };
+  std::vector<HeldGlyph> heldGlyphs;
+  std::vector<std::uint8_t> heldCoverage;
+  std::size_t mostHeldCoverage = 1 << 20;  // bytes; beyond them the glyphs are written
+  bool textLayerWritten = false;  // since the last clear (else the two are zero throughout)
 
   int clickstrLines = 0;  // lines at the page end where clickstr waits become page waits
   // A click or page wait that was handed to the textgosub routine; `return` finishes it.

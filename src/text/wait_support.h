@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/engine.h"
+#include "graphics/present.h"
 
 namespace korv {
 
@@ -9,7 +10,8 @@ namespace korv {
 // waiting (headless, that is where the next input line comes and a frame is written).
 class PlayerWaitScope {
  public:
-  explicit PlayerWaitScope(Engine& engine, bool waiting = true) : window_(engine.platform.window) {
+  explicit PlayerWaitScope(Engine& engine, bool waiting = true)
+      : engine_(engine), window_(engine.platform.window) {
     Set(waiting);
   }
   ~PlayerWaitScope() { Set(false); }
@@ -20,13 +22,16 @@ class PlayerWaitScope {
   void Set(bool waiting) {
     if (waiting == waiting_) return;
     waiting_ = waiting;
-    if (waiting)
+    if (waiting) {
+      FlushHeldPresents(engine_);
       window_.BeginPlayerWait();
-    else
+    } else {
       window_.EndPlayerWait();
+    }
   }
 
  private:
+  Engine& engine_;
   Window& window_;
   bool waiting_ = false;
 };

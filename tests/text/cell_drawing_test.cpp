@@ -102,39 +102,46 @@ TEST_F(CellDrawingTest, BlendGlyphFollowsThePixelRule) {
   };
   const std::string cells[] = {Utf8ToCp936("汉"), Utf8ToCp936("字"), "Ag", Utf8ToCp936("。")};
   std::mt19937 random(7);
-  for (const Case& c : cases) {
-    for (const std::string& cell : cells) {
-      SCOPED_TRACE(std::string(c.name) + " " + cell);
-      GlyphStyle style;
-      style.face = "WenQuanYi Micro Hei Mono";
-      style.width = c.width, style.height = c.height, style.bold = c.bold;
-      Surface frame = MakeBlankSurface(w, h);
-      for (std::uint8_t& b : frame.pixels) b = std::uint8_t(random());
-      ClearTextLayer(engine());
-      Surface layer = engine().text.textLayer;
-      std::vector<std::uint8_t> map = engine().text.coverage;
-      Surface expected = frame;
-      GlyphPlacement at;
-      at.x = c.x <= -1000 ? c.x + 1000 : c.x < 0 ? w + c.x : c.x;
-      at.y = c.y <= -1000 ? c.y + 1000 : c.y < 0 ? h + c.y : c.y;
-      at.rgb = {int(random() % 256), int(random() % 256), int(random() % 256)};
-      at.shadow = c.shadow;
-      at.dx = 2, at.dy = 3;
-      at.record = c.record;
-      const GlyphCoverage g = CellCoverage(engine(), style, cell);
-      Reference(expected, layer, map, g, at);
-      BlendGlyph(engine(), frame, g, at);
-      EXPECT_EQ(frame.pixels, expected.pixels);
-      EXPECT_EQ(engine().text.textLayer.pixels, layer.pixels);
-      EXPECT_EQ(engine().text.coverage, map);
-      // A second colour over the same cell: the tinted rows follow the colour.
-      at.rgb = {int(random() % 256), int(random() % 256), int(random() % 256)};
-      Reference(expected, layer, map, g, at);
-      BlendGlyph(engine(), frame, CellCoverage(engine(), style, cell), at);
-      EXPECT_EQ(frame.pixels, expected.pixels);
-      EXPECT_EQ(engine().text.textLayer.pixels, layer.pixels);
+  // The layer and map written as each glyph is drawn, and held until a reader flushes them.
+  for (const std::size_t mostHeld : {std::size_t{0}, std::size_t{1} << 20})
+    for (const Case& c : cases) {
+      for (const std::string& cell : cells) {
+        SCOPED_TRACE(std::string(c.name) + " " + cell + (mostHeld ? " held" : " written"));
+        engine().text.mostHeldCoverage = mostHeld;
+        engine().waits.skipMode = mostHeld != 0;  // only skip mode holds them
+        GlyphStyle style;
+        style.face = "WenQuanYi Micro Hei Mono";
+        style.width = c.width, style.height = c.height, style.bold = c.bold;
+        Surface frame = MakeBlankSurface(w, h);
+        for (std::uint8_t& b : frame.pixels) b = std::uint8_t(random());
+        ClearTextLayer(engine());
+        Surface layer = engine().text.textLayer;
+        std::vector<std::uint8_t> map = engine().text.coverage;
+        Surface expected = frame;
+        GlyphPlacement at;
+        at.x = c.x <= -1000 ? c.x + 1000 : c.x < 0 ? w + c.x : c.x;
+        at.y = c.y <= -1000 ? c.y + 1000 : c.y < 0 ? h + c.y : c.y;
+        at.rgb = {int(random() % 256), int(random() % 256), int(random() % 256)};
+        at.shadow = c.shadow;
+        at.dx = 2, at.dy = 3;
+        at.record = c.record;
+        const GlyphCoverage g = CellCoverage(engine(), style, cell);
+        Reference(expected, layer, map, g, at);
+        BlendGlyph(engine(), frame, g, at);
+        EXPECT_EQ(frame.pixels, expected.pixels);
+        FlushTextLayer(engine().text);
+        EXPECT_EQ(engine().text.textLayer.pixels, layer.pixels);
+        EXPECT_EQ(engine().text.coverage, map);
+        // A second colour over the same cell: the tinted rows follow the colour.
+        at.rgb = {int(random() % 256), int(random() % 256), int(random() % 256)};
+        Reference(expected, layer, map, g, at);
+        BlendGlyph(engine(), frame, CellCoverage(engine(), style, cell), at);
+        EXPECT_EQ(frame.pixels, expected.pixels);
+        FlushTextLayer(engine().text);
+        EXPECT_EQ(engine().text.textLayer.pixels, layer.pixels);
+        EXPECT_EQ(engine().text.coverage, map);
+      }
     }
-  }
 }
 
 }  // namespace

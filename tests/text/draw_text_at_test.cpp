@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/headless/headless_backend.h"
 #include "support/game_run.h"
+#include "text/cell_drawing.h"
 #include "text/message_window.h"
 
 namespace korv::test {
@@ -75,6 +76,7 @@ TEST_F(DrawTextAtTest, StyleZeroIsRecordedInTheTextLayer) {
   engine_.text.mojiType = 0;
   int column = 0, row = 0;
   DrawTextAt(engine_, Utf8ToCp936("甲"), column, row, 0xFFFFFF);
+  FlushTextLayer(engine_.text);
   const auto& coverage = engine_.text.coverage;
   EXPECT_TRUE(std::any_of(coverage.begin(), coverage.end(), [](std::uint8_t c) { return c != 0; }));
 }

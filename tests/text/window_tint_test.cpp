@@ -29,7 +29,8 @@ class WindowTint : public ScriptFixture, public ::testing::Test {
   }
 
   // Fills the frame from a seed, draws the window and compares with a plain tint.
-  void Check(int seed, std::int32_t colour, const char* what) {
+  // With a poke, one byte of row 10 under the window (counted from its left edge) is changed.
+  void Check(int seed, std::int32_t colour, const char* what, int poke = -1) {
     engine().text.windowColour = colour;
     Surface& frame = engine().stage.workFrame;
     for (int y = 0; y < frame.height; ++y)
@@ -38,6 +39,7 @@ class WindowTint : public ScriptFixture, public ::testing::Test {
     std::vector<std::uint8_t> expected;
     Rect r;
     ASSERT_TRUE(WindowRect(engine(), r));
+    if (poke >= 0) frame.RowFromTop(10)[r.left * 3 + poke] ^= 0x5A;
     const std::uint8_t bgr[3] = {std::uint8_t(colour), std::uint8_t(colour >> 8),
                                  std::uint8_t(colour >> 16)};
     for (int y = 0; y < frame.height; ++y) {
@@ -61,6 +63,17 @@ TEST_F(WindowTint, EachDrawingTintsWhatLiesUnderTheWindow) {
   Check(3, 0x204060, "another colour");
   engine().text.winY2 = 25;
   Check(3, 0x204060, "a smaller window");
+}
+
+// The cache is taken in chunks of 32 bytes: a change in the first, a middle or the last
+// chunk, at a chunk's edge or in the row's short tail, is tinted anew from its pixel on.
+TEST_F(WindowTint, ARowThatDiffersSomewhereIsTintedAnewFromThere) {
+  Check(4, 0x406080, "the cache filled");
+  for (const int poke : {0, 1, 2, 31, 32, 33, 64, 95, 96, 100, 104}) {
+    SCOPED_TRACE(poke);
+    Check(4, 0x406080, "the row changed", poke);
+    Check(4, 0x406080, "and back", -1);
+  }
 }
 
 }  // namespace

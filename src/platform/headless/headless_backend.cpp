@@ -14,6 +14,7 @@
 #include "platform/menu_bar_model.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
+#include "platform/row_copy.h"
 
 namespace korv {
 namespace {
@@ -324,8 +325,8 @@ void HeadlessBackend::Present(const FrameView& frame, const Rect& area) {
   std::size_t bytes = static_cast<std::size_t>(right - left) * 3;
   for (int y = top; y < bottom; ++y) {
     int row = frame.height - 1 - y;  // bottom-up storage
-    std::memcpy(held_.data() + static_cast<std::ptrdiff_t>(row) * heldStride_ + left * 3,
-                frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.stride + left * 3, bytes);
+    CopyRowBytes(held_.data() + static_cast<std::ptrdiff_t>(row) * heldStride_ + left * 3,
+                 frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.stride + left * 3, bytes);
   }
 }
 

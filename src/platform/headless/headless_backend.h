@@ -73,6 +73,7 @@ class HeadlessBackend final : public Window,
   void StopTimer(int id) override;
   void BeginPlayerWait() override;
   void EndPlayerWait() override;
+  bool SeenOnlyAtWaits() const override { return true; }
   void BeginEngineTransition() override;
   void EndEngineTransition() override;
   void WhileBusy() override;
