@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/startup.h"
 #include "platform/codepage.h"
+#include "platform/forwarding_window.h"
 #include "platform/headless/headless_backend.h"
 
 namespace korv::bench {
@@ -34,38 +35,15 @@ std::string Game(bool withText) {
 }
 
 // The headless window, with the time spent in Present added up.
-class TimedWindow : public Window {
+class TimedWindow : public ForwardingWindow {
  public:
-  explicit TimedWindow(HeadlessBackend& backend) : b_(backend) {}
-  void SetEventHandler(std::function<void(const WindowEvent&)> h) override {
-    b_.SetEventHandler(std::move(h));
-  }
-  void SetClientSize(int w, int h) override { b_.SetClientSize(w, h); }
-  void SetCaption(std::string_view t) override { b_.SetCaption(t); }
-  void Show() override { b_.Show(); }
+  explicit TimedWindow(HeadlessBackend& backend) : ForwardingWindow(backend) {}
   void Present(const FrameView& f, const Rect& r) override {
     const auto start = Clock::now();
-    b_.Present(f, r);
+    ForwardingWindow::Present(f, r);
     presenting += Clock::now() - start;
   }
-  bool PumpOneMessage(PumpSleep s) override { return b_.PumpOneMessage(s); }
-  bool TakePendingEvent(EventType t) override { return b_.TakePendingEvent(t); }
-  void DiscardPendingEvents(EventType t) override { b_.DiscardPendingEvents(t); }
-  void PostEvent(const WindowEvent& e) override { b_.PostEvent(e); }
-  bool IsKeyDown(int k) override { return b_.IsKeyDown(k); }
-  void StartTimer(int id, int ms) override { b_.StartTimer(id, ms); }
-  void StopTimer(int id) override { b_.StopTimer(id); }
-  void BeginPlayerWait() override { b_.BeginPlayerWait(); }
-  void EndPlayerWait() override { b_.EndPlayerWait(); }
-  bool SeenOnlyAtWaits() const override { return b_.SeenOnlyAtWaits(); }
-  void BeginEngineTransition() override { b_.BeginEngineTransition(); }
-  void EndEngineTransition() override { b_.EndEngineTransition(); }
-  void WhileBusy() override { b_.WhileBusy(); }
-  void Destroy() override { b_.Destroy(); }
   Clock::duration presenting{};
-
- private:
-  HeadlessBackend& b_;
 };
 
 void Run(benchmark::State& state, bool withText) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/startup.h"
+#include "platform/forwarding_window.h"
 #include "platform/headless/headless_backend.h"
 #include "support/game_run.h"
 #include "support/read_file.h"
@@ -17,42 +18,16 @@ namespace korv::test {
 namespace {
 
 // The headless window, but one that asks for every present at once.
-class EagerWindow : public Window {
+class EagerWindow : public ForwardingWindow {
  public:
-  explicit EagerWindow(HeadlessBackend& backend) : b_(backend) {}
-  void SetEventHandler(std::function<void(const WindowEvent&)> h) override {
-    b_.SetEventHandler(std::move(h));
-  }
-  void SetClientSize(int w, int h) override { b_.SetClientSize(w, h); }
-  void SetCaption(std::string_view t) override { b_.SetCaption(t); }
-  void Show() override { b_.Show(); }
+  explicit EagerWindow(HeadlessBackend& backend) : ForwardingWindow(backend) {}
   void Present(const FrameView& f, const Rect& r) override {
     ++presents;
-    b_.Present(f, r);
+    ForwardingWindow::Present(f, r);
   }
-  bool PumpOneMessage(PumpSleep s) override { return b_.PumpOneMessage(s); }
-  bool TakePendingEvent(EventType t) override { return b_.TakePendingEvent(t); }
-  void DiscardPendingEvents(EventType t) override { b_.DiscardPendingEvents(t); }
-  void PostEvent(const WindowEvent& e) override { b_.PostEvent(e); }
-  bool IsKeyDown(int k) override { return b_.IsKeyDown(k); }
-  void WarpPointer(int x, int y) override { b_.WarpPointer(x, y); }
-  void SetPointerTargets(std::vector<PointerTarget> t) override {
-    b_.SetPointerTargets(std::move(t));
-  }
-  void StartTimer(int id, int ms) override { b_.StartTimer(id, ms); }
-  void StopTimer(int id) override { b_.StopTimer(id); }
-  void BeginPlayerWait() override { b_.BeginPlayerWait(); }
-  void EndPlayerWait() override { b_.EndPlayerWait(); }
   bool SeenOnlyAtWaits() const override { return seenOnlyAtWaits; }
-  void BeginEngineTransition() override { b_.BeginEngineTransition(); }
-  void EndEngineTransition() override { b_.EndEngineTransition(); }
-  void WhileBusy() override { b_.WhileBusy(); }
-  void Destroy() override { b_.Destroy(); }
   bool seenOnlyAtWaits = false;
   int presents = 0;
-
- private:
-  HeadlessBackend& b_;
 };
 
 struct Outcome {

@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "core/startup.h"
+#include "platform/forwarding_window.h"
 #include "platform/headless/headless_backend.h"
 #include "support/game_run.h"
 
@@ -36,18 +37,11 @@ inline WindowEvent MenuEvent(int id) {
   return WindowEvent{.type = EventType::kMenuCommand, .value = id};
 }
 
-class InjectingWindow : public Window {
+class InjectingWindow : public ForwardingWindow {
  public:
   InjectingWindow(HeadlessBackend& backend, std::vector<Injection> injections)
-      : backend_(backend), injections_(std::move(injections)) {}
+      : ForwardingWindow(backend), backend_(backend), injections_(std::move(injections)) {}
 
-  void SetEventHandler(std::function<void(const WindowEvent&)> h) override {
-    backend_.SetEventHandler(std::move(h));
-  }
-  void SetClientSize(int w, int h) override { backend_.SetClientSize(w, h); }
-  void SetCaption(std::string_view t) override { backend_.SetCaption(t); }
-  void Show() override { backend_.Show(); }
-  void Present(const FrameView& f, const Rect& r) override { backend_.Present(f, r); }
   bool PumpOneMessage(PumpSleep s) override {
     for (Injection& i : injections_)
       if (i.atWait == 0 && i.atMs != kDone && backend_.NowMs() >= i.atMs) {
@@ -56,13 +50,6 @@ class InjectingWindow : public Window {
       }
     return backend_.PumpOneMessage(s);
   }
-  bool TakePendingEvent(EventType t) override { return backend_.TakePendingEvent(t); }
-  void DiscardPendingEvents(EventType t) override { backend_.DiscardPendingEvents(t); }
-  void PostEvent(const WindowEvent& e) override { backend_.PostEvent(e); }
-  bool IsKeyDown(int k) override { return backend_.IsKeyDown(k); }
-  void WarpPointer(int x, int y) override { backend_.WarpPointer(x, y); }
-  void StartTimer(int id, int ms) override { backend_.StartTimer(id, ms); }
-  void StopTimer(int id) override { backend_.StopTimer(id); }
   void BeginPlayerWait() override {
     backend_.BeginPlayerWait();
     ++waits_;
@@ -74,11 +61,6 @@ class InjectingWindow : public Window {
     for (const Injection& i : injections_)
       if (i.atWait == waits_) backend_.PostEvent(i.event);
   }
-  void EndPlayerWait() override { backend_.EndPlayerWait(); }
-  void BeginEngineTransition() override { backend_.BeginEngineTransition(); }
-  void EndEngineTransition() override { backend_.EndEngineTransition(); }
-  void WhileBusy() override { backend_.WhileBusy(); }
-  void Destroy() override { backend_.Destroy(); }
 
   std::vector<HeldPicture> pictures;  // one per player wait, as it began
 
