@@ -81,7 +81,7 @@ void BM_KorvLoop(benchmark::State& state, const Loop& loop) {
   state.counters["statements_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kPasses * kStatementsPerPass,
                          benchmark::Counter::kIsRate);
-  SetTarget(state, 5);
+  SetTarget(state, 3);
 }
 
 void BM_LuaLoop(benchmark::State& state, const Loop& loop) {

@@ -94,7 +94,7 @@ const bool registeredPresent = [] {
       Ours(kFullTitle),
       [](benchmark::State& s) {
         BM_PresentFullScreen(s);
-        SetTarget(s, 8);
+        SetTarget(s, 2);
       },
       "korv convert + smooth scale + bars")
       ->Unit(us)

@@ -100,7 +100,7 @@ void BM_LoadScriptAndLabels(benchmark::State& state) {
   }
   if (engine->script.labels.entries.size() != static_cast<std::size_t>(kLabels))
     state.SkipWithError("the label table does not hold every label");
-  SetTarget(state, 3);
+  SetTarget(state, 1.5);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Game().bytes));
 }
 

@@ -178,13 +178,13 @@ const bool registered = [] {
        ("memcpy moves " + std::to_string(kComposeBytes / 2) +
         " bytes (read + written = " + std::to_string(kComposeBytes) + ")")
            .c_str(),
-       3);
+       1.5);
   Pair("stage: one cross-fade step over 800x600", BM_CrossFadeStep, "korv CrossFadeStep",
        BM_CrossFadeStepMemcpy, memcpy.c_str(), 3);
   Pair("stage: one soft mask-fade step over 800x600", BM_SoftMaskStep, "korv SoftMaskStep",
        BM_SoftMaskStepMemcpy, memcpy.c_str(), 3);
   Pair("stage: alpha BlitSprite 200x300 onto 800x600", BM_BlitAlphaSprite,
-       "korv BlitSprite (alpha layout)", BM_BlitAlphaSpritePixman, "pixman OVER on a8r8g8b8", 1);
+       "korv BlitSprite (alpha layout)", BM_BlitAlphaSpritePixman, "pixman OVER on a8r8g8b8", 0.8);
   return true;
 }();
 

@@ -76,7 +76,7 @@ void CopyWindowArea(benchmark::State& state) {
       Ours(kPage),
       [](benchmark::State& state) {
         DrawPage(state);
-        SetTarget(state, 10);
+        SetTarget(state, 5);
       },
       "")
       ->Unit(benchmark::kMicrosecond);
