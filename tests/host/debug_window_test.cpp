@@ -36,10 +36,8 @@ TEST_P(DebugWindowOnScreen, OpensUnderTheGameWindowAndItsStepBoxStopsAfterAComma
   for (const char* tool :
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
-  const korv::test::GameFolder work;
-  const fs::path game = work.path() / "game", out = work.path() / "out";
-  fs::create_directories(game);
-  fs::create_directories(out);
+  const korv::test::WindowTestFolders work;
+  const fs::path &game = work.game, &out = work.out;
   // A 320 x 240 game, so that the debug window fits under it on the screen.
   std::ofstream(game / "0.txt") << ";mode320\n*define\n"
                                 << GetParam().definitionBlock << "game\n*start\nbg \"#004080\",1\n"

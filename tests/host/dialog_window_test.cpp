@@ -66,10 +66,8 @@ TEST(DialogWindow, InputTypedDialogsShownAndTheFieldOverThePicture) {
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
-  const korv::test::GameFolder work;
-  const fs::path game = work.path() / "game", out = work.path() / "out";
-  fs::create_directories(game);
-  fs::create_directories(out);
+  const korv::test::WindowTestFolders work;
+  const fs::path &game = work.game, &out = work.out;
   std::ofstream(game / "0.txt", std::ios::binary) << korv::Utf8ToCp936(
       "*define\nresetmenu\ninsertmenu \"文字速度\",textspeed\ngame\n*start\ninputstr "
       "$1,\"你的名字？\",20,0\ncaption $1\n"

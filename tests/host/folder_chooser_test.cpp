@@ -8,18 +8,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/window_tools.h"
 #include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using korv::test::HaveTool;
 using korv::test::ReadFile;
 
 TEST(FolderChooser, AChosenFolderRunsAndACancelEndsQuietly) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool"})
-    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
-      GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
   std::string pattern = (fs::temp_directory_path() / "korv-chooser-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path work = pattern, game = work / "game", out = work / "out";

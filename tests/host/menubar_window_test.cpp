@@ -32,10 +32,8 @@ TEST(MenuBarWindow, APickFromTheBarReachesTheEngine) {
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
-  const korv::test::GameFolder work;
-  const fs::path game = work.path() / "game", out = work.path() / "out";
-  fs::create_directories(game);
-  fs::create_directories(out);
+  const korv::test::WindowTestFolders work;
+  const fs::path &game = work.game, &out = work.out;
   std::ofstream(game / "0.txt", std::ios::binary) << korv::Utf8ToCp936(
       "*define\nresetmenu\ninsertmenu \"结束\",end\ninsertmenu \"设定\",sub\n"
       "insertmenu \"快\",textfast,1\ninsertmenu \"中\",textmiddle,1\n"

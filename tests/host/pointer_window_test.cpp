@@ -23,10 +23,8 @@ using korv::test::ReadFile;
 TEST(PointerWindow, MovemousecursorPutsThePointerOnTheButtonThatTheNextClickHits) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "wmctrl"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
-  const korv::test::GameFolder work;
-  const fs::path game = work.path() / "game", out = work.path() / "out";
-  fs::create_directories(game);
-  fs::create_directories(out);
+  const korv::test::WindowTestFolders work;
+  const fs::path &game = work.game, &out = work.out;
   std::ofstream(game / "0.txt") << "*define\ngame\n*start\nbtndef \"\"\n"
                                    "btn 7,300,200,40,40,0,0\nwait 2000\n"
                                    "movemousecursor 320,220\nbtnwait2 %1\n"

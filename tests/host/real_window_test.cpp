@@ -44,10 +44,8 @@ TEST(RealWindow, WindowFullScreenAndOrderlyClose) {
        {"xvfb-run", "Xvfb", "xauth", "jwm", "xdotool", "xwininfo", "import", "wmctrl", "xsetroot"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
 
-  const korv::test::GameFolder work;
-  const fs::path game = work.path() / "game", out = work.path() / "out";
-  fs::create_directories(game);
-  fs::create_directories(out);
+  const korv::test::WindowTestFolders work;
+  const fs::path &game = work.game, &out = work.out;
   // A game that keeps its window open until it is closed, with one variable to show that
   // the run came back from the shut-down.
   std::ofstream(game / "0.txt") << "*define\ngame\n*start\nmov %5,7\n*idle\ngoto *idle\n";

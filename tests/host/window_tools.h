@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/game_run.h"
+
 namespace korv::test {
 
 inline bool HaveTool(const std::string& name) {
@@ -30,6 +32,18 @@ inline int RunWindowDriver(const std::string& driver, const std::filesystem::pat
                               (out / "driver.log").string() + "' 2>&1";
   return std::system(command.c_str());
 }
+
+// A fresh folder for one real-window test: the game goes into game/, the driver writes out/.
+struct WindowTestFolders {
+  WindowTestFolders() {
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(out);
+  }
+  const std::filesystem::path& path() const { return work.path(); }
+
+  GameFolder work;  // first: the paths below are made from it
+  const std::filesystem::path game = work.path() / "game", out = work.path() / "out";
+};
 
 // xwininfo's "Absolute upper-left X:  12" lines; −1 when the field is missing.
 inline int XwininfoField(const std::string& text, const std::string& name) {

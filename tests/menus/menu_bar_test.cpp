@@ -3,11 +3,11 @@
 // "menubar" records show the bar each time it changed before a wait.
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "platform/codepage.h"
 #include "platform/headless/headless_backend.h"
 #include "support/game_run.h"
@@ -16,28 +16,18 @@ namespace korv {
 namespace {
 
 using test::GameFolder;
+using test::GameResult;
+using test::RunGameWith;
 
-struct BarRun {
-  int status = -1;
-  std::string transcript;  // UTF-8
-};
-
-BarRun RunWithFonts(const std::string& utf8Script, const std::string& input,
-                    const std::vector<std::string>& utf8Faces) {
+GameResult RunWithFonts(const std::string& utf8Script, const std::string& input,
+                        const std::vector<std::string>& utf8Faces) {
   GameFolder folder;
   folder.WriteText("0.txt", utf8Script);
-  std::ostringstream transcript;
   HeadlessOptions options;
-  options.gameDir = folder.path();
   options.inputText = input;
-  options.transcript = &transcript;
   options.maxTimeMs = 60000;
   for (const std::string& face : utf8Faces) options.menuFaces.push_back(Utf8ToCp936(face));
-  HeadlessBackend backend(options);
-  BarRun run;
-  run.status = RunGame(backend.platform(), {});
-  run.transcript = transcript.str();
-  return run;
+  return RunGameWith(folder, std::move(options));
 }
 
 // The "menubar" records of a transcript, one a line.
@@ -61,8 +51,8 @@ class MenuBarBar : public testing::TestWithParam<BarCase> {};
 
 TEST_P(MenuBarBar, ShowTheBar) {
   const BarCase& c = GetParam();
-  const BarRun run = RunWithFonts("*define\n" + c.define + "game\n*start\n一\\\n二\\\nend\n",
-                                  c.input + "click\nclick\n", {"Mono A", "Mono B"});
+  const GameResult run = RunWithFonts("*define\n" + c.define + "game\n*start\n一\\\n二\\\nend\n",
+                                      c.input + "click\nclick\n", {"Mono A", "Mono B"});
   EXPECT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(MenuBarRecords(run.transcript), c.records) << run.transcript;
 }
@@ -118,7 +108,7 @@ class MenuBarErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(MenuBarErrors, StopTheScript) {
   const ErrorCase& c = GetParam();
-  const BarRun run = RunWithFonts("*define\n" + c.define + "game\n*start\nend\n", "", {});
+  const GameResult run = RunWithFonts("*define\n" + c.define + "game\n*start\nend\n", "", {});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.transcript.find(std::string("error: ") + c.record + "\n"), std::string::npos)
       << run.transcript;
@@ -137,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every initialisation pass builds the bar again: the fonts are listed once, and resetmenu may
 // be used once in each pass.
 TEST(MenuBar, DefineresetBuildsTheBarAgain) {
-  const BarRun run = RunWithFonts(
+  const GameResult run = RunWithFonts(
       "*define\nresetmenu\ninsertmenu \"F\",font\ninsertmenu \"A\",end\ngame\n*start\n"
       "一\\\nmov %300,%300+1\nif %300<2 definereset\n二\\\nend\n",
       "click\nclick\nclick\n", {"Mono A"});
@@ -148,7 +138,7 @@ TEST(MenuBar, DefineresetBuildsTheBarAgain) {
 
 // A bar the game block builds shows as it is built.
 TEST(MenuBar, ResetmenuInTheGameBlockShowsAtOnce) {
-  const BarRun run = RunWithFonts(
+  const GameResult run = RunWithFonts(
       "*define\ngame\n*start\n一\\\nresetmenu\ninsertmenu \"A\",end\ninsertmenu \"B\",skip\n"
       "二\\\nkillmenu 0\n三\\\nend\n",
       "click\nclick\nclick\n", {});
@@ -158,7 +148,7 @@ TEST(MenuBar, ResetmenuInTheGameBlockShowsAtOnce) {
 
 // CLICKPAGE is refused while automatic clicking is on: its mark stays off.
 TEST(MenuBar, ClickPageRefusedWhileAutoClicking) {
-  const BarRun run = RunWithFonts(
+  const GameResult run = RunWithFonts(
       "*define\nresetmenu\ninsertmenu \"P\",clickpage\ninsertmenu \"D\",clickdef\ngame\n"
       "*start\n一\\\nautoclick 100\nmenu_click_page\nautoclick 0\n二\\\nmenu_click_page\n"
       "三\\\nend\n",

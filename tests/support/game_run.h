@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -52,17 +53,12 @@ class GameFolder {
   std::filesystem::path path_;
 };
 
-// With a frames folder, the frames of the player waits are written there.
-inline GameResult RunGameIn(const GameFolder& folder, const std::string& input = "",
-                            std::uint32_t maxTimeMs = 60000,
-                            const std::filesystem::path& framesDir = {}) {
+// Runs the game in `folder` with the options given (the folder and the transcript are set
+// here).
+inline GameResult RunGameWith(const GameFolder& folder, HeadlessOptions options) {
   std::ostringstream transcript;
-  HeadlessOptions options;
   options.gameDir = folder.path();
-  options.inputText = input;
   options.transcript = &transcript;
-  options.maxTimeMs = maxTimeMs;
-  if (!framesDir.empty()) options.framesDir = framesDir;
   HeadlessBackend backend(options);
   GameResult result;
   result.status = RunGame(backend.platform(), [&](const Engine& engine) {
@@ -71,6 +67,17 @@ inline GameResult RunGameIn(const GameFolder& folder, const std::string& input =
   });
   result.transcript = transcript.str();
   return result;
+}
+
+// With a frames folder, the frames of the player waits are written there.
+inline GameResult RunGameIn(const GameFolder& folder, const std::string& input = "",
+                            std::uint32_t maxTimeMs = 60000,
+                            const std::filesystem::path& framesDir = {}) {
+  HeadlessOptions options;
+  options.inputText = input;
+  options.maxTimeMs = maxTimeMs;
+  if (!framesDir.empty()) options.framesDir = framesDir;
+  return RunGameWith(folder, std::move(options));
 }
 
 // A game of one file 0.txt holding the script.

@@ -3,10 +3,10 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/speech_dispatcher.h"
 #include "support/game_run.h"
@@ -17,16 +17,11 @@ namespace {
 std::string Spoken(const std::string& utf8Script, const std::string& input) {
   GameFolder folder;
   folder.WriteText("0.txt", utf8Script);
-  std::ostringstream transcript;
   HeadlessOptions options;
-  options.gameDir = folder.path();
   options.inputText = input;
-  options.transcript = &transcript;
   options.maxTimeMs = 60000;
   options.selfVoicing = true;
-  HeadlessBackend backend(options);
-  RunGame(backend.platform(), {});
-  std::istringstream lines(transcript.str());
+  std::istringstream lines(RunGameWith(folder, std::move(options)).transcript);
   std::string kept;
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("speak: ", 0) == 0) kept += line + "\n";
